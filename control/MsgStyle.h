@@ -1,0 +1,90 @@
+// A numbered message style: fonts, colours, frame, margins and icon, and the
+// operations that use them (parsing, line breaking, painting).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Emoticon.h"
+
+class cListMsgs;
+class cMsg;
+class cMeasurer;
+
+class cMsgStyle {
+public:
+    int number = 0;
+    HFONT titleFont = nullptr;
+    HFONT timeFont = nullptr;
+    HFONT fontRegular = nullptr;
+    HFONT fontBold = nullptr;
+    HFONT fontItalic = nullptr;
+    HFONT fontUnderline = nullptr;
+    HFONT fontBoldItalic = nullptr;
+    HFONT fontBoldUnderline = nullptr;
+    HFONT fontItalicUnderline = nullptr;
+    HFONT fontBoldItalicUnderline = nullptr;
+    COLORREF textColor = 0x000000;
+    COLORREF titleColor = 0x000000;
+    COLORREF timeColor = 0x000000;
+    COLORREF linkColor = 0xFF0000;
+    PictureDrawProc iconProc = nullptr;
+    int iconPicture = 0;
+    int frameWidth = 1;
+    COLORREF frameColor = 0x000000;
+    COLORREF backgroundColor = 0xFFFFFF;
+    RECT margins = {3, 3, 3, 3};
+    int gap = 3;
+    COLORREF selectionTextColor = 0xFFFFFF;
+    COLORREF selectionBackColor = 0xC56A31;
+    cListMsgs* owner = nullptr;
+    HBRUSH backgroundBrush = nullptr;
+    HPEN framePen = nullptr;
+    // Height of "ABC" in titleFont, measured once; -1 until then.
+    int headerLineHeight = -1;
+    // Changes whenever titleFont does, so that cached title heights are dropped.
+    unsigned titleFontGeneration = 1;
+
+    cMsgStyle(int number, cListMsgs* owner);
+    ~cMsgStyle();
+    // A style owns GDI objects: a copy would delete them twice.
+    cMsgStyle(const cMsgStyle&) = delete;
+    cMsgStyle& operator=(const cMsgStyle&) = delete;
+
+    int SetTextFonts(const LOGFONTA* font, COLORREF color);
+    int SetTitleFont(const LOGFONTA* font, COLORREF color);
+    int SetTimeFont(const LOGFONTA* font, COLORREF color);
+    void SetLinkColor(COLORREF color);
+    int SetIcon(PictureDrawProc proc, int picture);
+    int SetFrame(int width, COLORREF color);
+    int SetBackground(COLORREF color);
+    int SetMargins(int left, int top, int right, int bottom);
+    int SetGap(int gap);
+    int SetSelectionColors(COLORREF text, COLORREF back);
+
+    // The body font for a run's counts (a count above 0 switches it on).
+    HFONT BodyFont(int bold, int italic, int underline) const;
+
+    // Content.
+    void Parse(cMsg& msg);
+    void Parse(cMsg& msg, cMeasurer& measurer);
+    int BreakLines(cMsg& msg, int width);
+    int BreakLines(cMsg& msg, int width, cMeasurer& measurer);
+    void ComputeBodyRect(HDC dc, const cMsg& msg, RECT& rect);
+    void ComputeBodyRect(cMeasurer& measurer, cMsg& msg, RECT& rect);
+    // Width left for a line of the body at client width `width`.
+    int LineWidth(int width) const;
+    int HeaderLineHeight(cMeasurer& measurer);
+    int TitleHeight(cMsg& msg, cMeasurer& measurer);
+
+    // Painting.
+    int PaintFrame(HDC dc, const RECT& box);
+    int PaintHeader(HDC dc, const RECT& box, const std::string& title, const std::string& time);
+    int PaintIcon(HDC dc, RECT& box);
+    int PaintItems(HDC dc, const RECT& body, const cMsg& msg);
+
+private:
+    void ReplaceFont(HFONT& slot, const LOGFONTA& font);
+    void MakeFramePen();
+};

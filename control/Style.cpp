@@ -1,0 +1,112 @@
+// Message styles: defaults, the GDI objects they own, and their setters.
+#include "MsgStyle.h"
+
+#include "Gdi.h"
+
+cMsgStyle::cMsgStyle(int styleNumber, cListMsgs* styleOwner) : number(styleNumber), owner(styleOwner) {
+    backgroundBrush = gdi::MakeBrush(backgroundColor);
+    MakeFramePen();
+}
+
+cMsgStyle::~cMsgStyle() {
+    HGDIOBJ owned[] = {titleFont,      timeFont,          fontRegular,         fontBold,
+                       fontItalic,     fontUnderline,     fontBoldItalic,      fontBoldUnderline,
+                       fontItalicUnderline, fontBoldItalicUnderline, backgroundBrush, framePen};
+    for (HGDIOBJ object : owned) gdi::Delete(object);
+}
+
+void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
+    gdi::Delete(slot);
+    slot = gdi::MakeFont(font);
+}
+
+int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
+    struct Variant {
+        HFONT* slot;
+        LONG weight;
+        BYTE italic;
+        BYTE underline;
+    };
+    const Variant variants[] = {
+        {&fontRegular, FW_NORMAL, 0, 0},        {&fontBold, FW_BOLD, 0, 0},
+        {&fontItalic, FW_NORMAL, 1, 0},         {&fontUnderline, FW_NORMAL, 0, 1},
+        {&fontBoldItalic, FW_BOLD, 1, 0},       {&fontBoldUnderline, FW_BOLD, 0, 1},
+        {&fontItalicUnderline, FW_NORMAL, 1, 1}, {&fontBoldItalicUnderline, FW_BOLD, 1, 1},
+    };
+    for (const Variant& v : variants) {
+        LOGFONTA variant = *font;
+        variant.lfWeight = v.weight;
+        variant.lfItalic = v.italic;
+        variant.lfUnderline = v.underline;
+        ReplaceFont(*v.slot, variant);
+    }
+    textColor = color;
+    return 0;
+}
+
+int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
+    ReplaceFont(titleFont, *font);
+    titleColor = color;
+    headerLineHeight = -1;
+    ++titleFontGeneration;
+    return 0;
+}
+
+int cMsgStyle::SetTimeFont(const LOGFONTA* font, COLORREF color) {
+    ReplaceFont(timeFont, *font);
+    timeColor = color;
+    return 0;
+}
+
+void cMsgStyle::SetLinkColor(COLORREF color) { linkColor = color; }
+
+int cMsgStyle::SetIcon(PictureDrawProc proc, int picture) {
+    iconProc = proc;
+    iconPicture = picture;
+    return 0;
+}
+
+// A zero-width frame is drawn with a 1-pixel pen in the background colour of
+// the moment, so that it disappears into the message.
+void cMsgStyle::MakeFramePen() {
+    gdi::Delete(framePen);
+    framePen = frameWidth != 0 ? gdi::MakePen(PS_SOLID, frameWidth, frameColor)
+                               : gdi::MakePen(PS_SOLID, 1, backgroundColor);
+}
+
+int cMsgStyle::SetFrame(int width, COLORREF color) {
+    frameWidth = width;
+    frameColor = color;
+    MakeFramePen();
+    return 0;
+}
+
+int cMsgStyle::SetBackground(COLORREF color) {
+    backgroundColor = color;
+    gdi::Delete(backgroundBrush);
+    backgroundBrush = gdi::MakeBrush(color);
+    return 0;
+}
+
+int cMsgStyle::SetMargins(int left, int top, int right, int bottom) {
+    margins = {left, top, right, bottom};
+    return 0;
+}
+
+int cMsgStyle::SetGap(int newGap) {
+    gap = newGap;
+    return 0;
+}
+
+int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
+    selectionTextColor = text;
+    selectionBackColor = back;
+    return 0;
+}
+
+HFONT cMsgStyle::BodyFont(int bold, int italic, int underline) const {
+    const HFONT fonts[8] = {fontRegular,   fontBold,          fontItalic,          fontBoldItalic,
+                            fontUnderline, fontBoldUnderline, fontItalicUnderline, fontBoldItalicUnderline};
+    int which = (bold > 0 ? 1 : 0) | (italic > 0 ? 2 : 0) | (underline > 0 ? 4 : 0);
+    return fonts[which];
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes (once) and prints the project's Wine prefix inside a build folder.
+#   wine-prefix.sh BUILD_DIR [null|x11]
+# null: the null display driver, for tests without an X display.
+# x11:  the normal driver with a managed-off caption, for Xvfb and screenshots.
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+driver=${2:-null}
+prefix="$build_dir/wineprefix-$driver"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+
+mkdir -p "$prefix"
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/.ready" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+  fonts="$prefix/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
+    [ -f "/usr/share/wine/fonts/$f" ] && cp "/usr/share/wine/fonts/$f" "$fonts/"
+  done
+  if [ "$driver" = null ]; then
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  else
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  fi
+  wineserver -w || true
+  touch "$prefix/.ready"
+fi
+echo "$prefix"

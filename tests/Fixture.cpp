@@ -1,0 +1,127 @@
+#include "Fixture.h"
+
+#include <cstring>
+
+namespace {
+const char* const parentClass = "ListMsgsTestParent";
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LOGFONTA Tahoma(int height, int weight) {
+    LOGFONTA font;
+    std::memset(&font, 0, sizeof font);
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::strcpy(font.lfFaceName, "Tahoma");
+    return font;
+}
+}  // namespace
+
+void RegisterTestClasses() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterWindowClass(instance);
+    WNDCLASSEXA parent;
+    std::memset(&parent, 0, sizeof parent);
+    parent.cbSize = sizeof parent;
+    parent.lpfnWndProc = ParentProc;
+    parent.hInstance = instance;
+    parent.lpszClassName = parentClass;
+    parent.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    RegisterClassExA(&parent);
+}
+
+LOGFONTA TitleLogFont() { return Tahoma(15, 700); }
+LOGFONTA TimeLogFont() { return Tahoma(10, 400); }
+LOGFONTA BodyLogFont() { return Tahoma(13, 400); }
+
+SIZE MeasureText(HFONT font, const std::string& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return size;
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+std::vector<PictureCall>& PictureCalls() {
+    static std::vector<PictureCall> calls;
+    return calls;
+}
+void ClearPictureCalls() { PictureCalls().clear(); }
+void RecordingPicture(HDC, RECT* rect, unsigned picture, unsigned frame) {
+    PictureCalls().push_back({*rect, picture, frame});
+}
+
+HWND MakeParentWindow(int width, int height) {
+    RECT frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    return CreateWindowExA(0, parentClass, "test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+void ControlTest::Create(int width, int height) {
+    parent = MakeParentWindow(width, height);
+    ASSERT_NE(parent, nullptr);
+    control = std::make_unique<cListMsgs>(parent, GetModuleHandleA(nullptr));
+    Resize(width, height);
+}
+
+void ControlTest::Destroy() {
+    control.reset();
+    if (parent) DestroyWindow(parent);
+    parent = nullptr;
+    // Each control posts a quit message when its window goes; drop it.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+void ControlTest::Resize(int width, int height) {
+    RECT area = {0, 0, width, height};
+    control->Move(&area);
+    PumpMessages();
+}
+
+int ControlTest::AddStyle(int frameWidth, int margin, int gap) {
+    int n = control->AddStyle();
+    cMsgStyle* style = control->GetStyle(n);
+    LOGFONTA title = TitleLogFont(), time = TimeLogFont(), body = BodyLogFont();
+    style->SetBackground(0xFFFFFF);
+    style->SetFrame(frameWidth, 0x000000);
+    style->SetMargins(margin, margin, margin, margin);
+    style->SetGap(gap);
+    style->SetTitleFont(&title, 0x000000);
+    style->SetTextFonts(&body, 0x000000);
+    style->SetTimeFont(&time, 0x505050);
+    return n;
+}
+
+int ControlTest::ClientWidth() const {
+    RECT r;
+    GetClientRect(control->hwnd, &r);
+    return r.right - r.left;
+}
+
+int ControlTest::ClientHeight() const {
+    RECT r;
+    GetClientRect(control->hwnd, &r);
+    return r.bottom - r.top;
+}
+
+int ControlTest::ScrollPos() const { return GetScrollPos(control->hwnd, SB_VERT); }
+
+COLORREF ControlTest::BackPixel(int x, int y) const { return GetPixel(control->backBufferDC, x, y); }

@@ -1,0 +1,61 @@
+// Shared test fixture: a real control over a hidden parent window, styles with
+// the demo's fonts, measuring helpers and a recording picture hook.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ListMsgs.h"
+
+void RegisterTestClasses();
+
+// The demo's three font descriptions (Tahoma 15 bold, 10 and 13).
+LOGFONTA TitleLogFont();
+LOGFONTA TimeLogFont();
+LOGFONTA BodyLogFont();
+
+// Width and height of `text` in `font`, measured on a screen DC.
+SIZE MeasureText(HFONT font, const std::string& text);
+
+// Processes every waiting message of this thread.
+void PumpMessages();
+
+struct PictureCall {
+    RECT rect;
+    unsigned picture;
+    unsigned frame;
+};
+// Every call of RecordingPicture since the last ClearPictureCalls.
+std::vector<PictureCall>& PictureCalls();
+void ClearPictureCalls();
+void RecordingPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
+
+// A top-level window whose client area is width x height.
+HWND MakeParentWindow(int width, int height);
+
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override { Create(300, 400); }
+    void TearDown() override { Destroy(); }
+
+    void Create(int width, int height);
+    void Destroy();
+    // Gives the control a client area of width x height, as the host's
+    // WM_SIZE does.
+    void Resize(int width, int height);
+    // A style set up like the demo's with the given frame and margins.
+    int AddStyle(int frameWidth = 1, int margin = 3, int gap = 3);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int ScrollPos() const;
+    COLORREF BackPixel(int x, int y) const;
+    cMsg& Msg(int i) { return control->messages[i]; }
+    cMsgStyle& Style(int i) { return control->styles[i]; }
+
+    HWND parent = nullptr;
+    std::unique_ptr<cListMsgs> control;
+};
