@@ -12,6 +12,7 @@ set(LISTMSGS_SOURCES
   control/Clipboard.cpp
   control/Gdi.cpp
   control/Style.cpp
+  control/Measure.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

@@ -14,6 +14,9 @@ public:
 
     void Select(HFONT font);
     SIZE Measure(const char* text, int length);
+    // The number of leading characters of `text` whose width is at most
+    // maxWidth (0 when not even one fits).
+    int Fit(const char* text, int length, int maxWidth);
     HDC dc() const { return dc_; }
 
 private:

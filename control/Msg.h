@@ -43,6 +43,11 @@ public:
     std::string linkTarget;
     // The kind a Hidden item gets back at the next layout.
     unsigned char hiddenKind = ItemKind::Text;
+    // Where the element's source stands in the body: its text run, or an
+    // emoticon's tag, or a line break's character. Copying reads it for
+    // elements that have no text span.
+    int sourceStart = 0;
+    int sourceLength = 0;
 
     bool IsHitTestable() const;
     bool HasTextSpan() const;

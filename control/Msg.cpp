@@ -1,0 +1,204 @@
+// Message records: items and their appenders, construction, the first layout.
+#include "Msg.h"
+
+#include <ctime>
+#include <cstdio>
+
+#include "ListMsgs.h"
+#include "Measure.h"
+
+bool cMsgItem::IsHitTestable() const {
+    switch (kind) {
+        case ItemKind::Text:
+        case ItemKind::Title:
+        case ItemKind::Time:
+        case ItemKind::Emoticon:
+        case ItemKind::Piece:
+        case ItemKind::Link:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool cMsgItem::HasTextSpan() const {
+    return kind == ItemKind::Text || kind == ItemKind::Hidden || kind == ItemKind::Piece ||
+           kind == ItemKind::Link;
+}
+
+std::string CleanBody(const char* body) {
+    std::string out;
+    for (const char* c = body; *c; ++c) {
+        if (*c == '\t')
+            out.append(8, ' ');
+        else if (*c != '\r')
+            out.push_back(*c);
+    }
+    return out;
+}
+
+std::string CurrentTimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm* local = std::localtime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%.2d:%.2d]", local ? local->tm_hour : 0,
+                  local ? local->tm_min : 0);
+    return stamp;
+}
+
+cMsg::cMsg(cListMsgs* msgOwner, const char* msgTitle, const char* msgBody, int msgStyle,
+           int msgIndex, int msgWidth, int msgTop)
+    : index(msgIndex), style(msgStyle), width(msgWidth), top(msgTop), owner(msgOwner) {
+    Build(msgTitle, msgBody, CurrentTimeStamp(), msgWidth);
+}
+
+cMsg::cMsg(cListMsgs* msgOwner, const char* msgTitle, const char* msgBody, int msgStyle,
+           int msgIndex, int msgWidth, int msgTop, const std::string& timeStamp)
+    : index(msgIndex), style(msgStyle), width(msgWidth), top(msgTop), owner(msgOwner) {
+    Build(msgTitle, msgBody, timeStamp, msgWidth);
+}
+
+void cMsg::Build(const char* msgTitle, const char* msgBody, const std::string& timeStamp,
+                 int msgWidth) {
+    // An unknown style fails here, before anything is parsed.
+    owner->GetStyle(static_cast<unsigned>(style));
+    title = msgTitle ? msgTitle : "";
+    body = CleanBody(msgBody ? msgBody : "");
+    time = timeStamp;
+    cMeasurer measurer(owner->measureDC);
+    Format(msgWidth, measurer);
+}
+
+int cMsg::Format(int layoutWidth) {
+    cMeasurer measurer(owner->measureDC);
+    return Format(layoutWidth, measurer);
+}
+
+int cMsg::Format(int layoutWidth, cMeasurer& measurer) {
+    cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
+    if (items.empty()) msgStyle->Parse(*this, measurer);
+    height = msgStyle->BreakLines(*this, layoutWidth, measurer);
+    bodyRect = {0, 0, layoutWidth, height};
+    msgStyle->ComputeBodyRect(measurer, *this, bodyRect);
+    return height;
+}
+
+int cMsg::Layout(int layoutWidth, int layoutTop) {
+    cMeasurer measurer(owner->measureDC);
+    return Layout(layoutWidth, layoutTop, measurer);
+}
+
+int cMsg::Layout(int layoutWidth, int layoutTop, cMeasurer& measurer) {
+    top = layoutTop;
+    cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
+    height = msgStyle->BreakLines(*this, layoutWidth, measurer);
+    bodyRect = {0, 0, layoutWidth, height};
+    msgStyle->ComputeBodyRect(measurer, *this, bodyRect);
+    ClampSelection();
+    return height;
+}
+
+// Pieces come and go with every layout, so a range kept from before may point
+// past the end of the list.
+void cMsg::ClampSelection() {
+    if (selFirst == -1 || selLast == -1) return;
+    int last = ItemCount() - 1;
+    if (selLast > last) selLast = last;
+    if (selFirst > selLast) {
+        selFirst = -1;
+        selLast = -1;
+    }
+}
+
+bool cMsg::IsSelected(int itemIndex) const {
+    return selFirst != -1 && selLast != -1 && selFirst <= itemIndex && itemIndex <= selLast;
+}
+
+void cMsg::AddTitle(int x, int y, int cx, int cy) {
+    cMsgItem item;
+    item.kind = ItemKind::Title;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    items.push_back(item);
+}
+
+void cMsg::AddTime(int x, int y, int cx, int cy) {
+    cMsgItem item;
+    item.kind = ItemKind::Time;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    items.push_back(item);
+}
+
+namespace {
+cMsgItem TextRun(unsigned char kind, int x, int y, int cx, int cy, int textStart, int textLength,
+                 COLORREF color, int colorDepth, int bold, int italic, int underline) {
+    cMsgItem item;
+    item.kind = kind;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.textStart = textStart;
+    item.textLength = textLength;
+    item.color = color;
+    item.colorDepth = colorDepth;
+    item.bold = bold;
+    item.italic = italic;
+    item.underline = underline;
+    item.sourceStart = textStart;
+    item.sourceLength = textLength;
+    return item;
+}
+}  // namespace
+
+void cMsg::AddText(int x, int y, int cx, int cy, int textStart, int textLength, COLORREF color,
+                   int colorDepth, int bold, int italic, int underline) {
+    items.push_back(TextRun(ItemKind::Text, x, y, cx, cy, textStart, textLength, color, colorDepth,
+                            bold, italic, underline));
+}
+
+void cMsg::AddLink(int x, int y, int cx, int cy, const std::string& linkTarget, int textStart,
+                   int textLength, COLORREF color, int colorDepth, int bold, int italic,
+                   int underline) {
+    items.push_back(TextRun(ItemKind::Link, x, y, cx, cy, textStart, textLength, color, colorDepth,
+                            bold, italic, underline));
+    items.back().linkTarget = linkTarget;
+}
+
+void cMsg::AddEmoticon(int x, int y, int cx, int cy, cEmoticon* emoticon) {
+    cMsgItem item;
+    item.kind = ItemKind::Emoticon;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.emoticon = emoticon;
+    items.push_back(item);
+}
+
+void cMsg::AddLineBreak() {
+    cMsgItem item;
+    item.kind = ItemKind::LineBreak;
+    items.push_back(item);
+}
+
+void cMsg::InsertPiece(int before, int x, int y, int cx, int cy, int textStart, int textLength,
+                       COLORREF color, int colorDepth, int bold, int italic, int underline) {
+    items.insert(items.begin() + before, TextRun(ItemKind::Piece, x, y, cx, cy, textStart,
+                                                 textLength, color, colorDepth, bold, italic,
+                                                 underline));
+}
+
+bool cMsg::ContainsY(int y) const { return top <= y && y <= top + height; }
+
+bool cMsg::IntersectsBand(int bandTop, int bandHeight) const {
+    int bottom = top + height;
+    int bandBottom = bandTop + bandHeight;
+    return (bandTop <= top && top <= bandBottom) || (bandTop <= bottom && bottom <= bandBottom) ||
+           (top <= bandTop && bandBottom <= bottom);
+}

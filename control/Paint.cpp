@@ -1,0 +1,171 @@
+// Painting of the visible messages: frames, headers, icons, items and the
+// separators between messages.
+#include <algorithm>
+
+#include "Gdi.h"
+#include "ListMsgs.h"
+
+int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
+    int n = static_cast<int>(messages.size());
+    if (n == 0) return 0;
+    int p = ScrollPosition();
+    int bandHeight = client.bottom - client.top;
+    // Fonts are put back at the end: a style may delete its fonts later.
+    HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+
+    int first = layoutComplete ? FirstMessageReaching(p) : 0;
+    for (int i = first; i < n; ++i) {
+        cMsg& msg = messages[i];
+        if (layoutComplete && msg.top > p + bandHeight) break;
+        if (!msg.IntersectsBand(p, bandHeight)) continue;
+        int yOffset = msg.top - p;
+        msg.Paint(dc, client, yOffset);
+        if (msg.index < n - 1) {
+            gdi::ScopedSelect pen(dc, separatorPen);
+            int y = client.top + separatorWidth / 2 + msg.height + yOffset;
+            MoveToEx(dc, -1, y, nullptr);
+            LineTo(dc, client.right, y);
+        }
+    }
+    SelectObject(dc, originalFont);
+    return 0;
+}
+
+int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
+    RECT box = {client.left, client.top + yOffset, client.right, client.top + yOffset + height};
+    cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
+    msgStyle->PaintFrame(dc, box);
+    box.top += msgStyle->PaintHeader(dc, box, title, time);
+    msgStyle->PaintIcon(dc, box);
+    msgStyle->PaintItems(dc, box, *this);
+    return 0;
+}
+
+int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
+    gdi::ScopedSelect brush(dc, backgroundBrush);
+    gdi::ScopedSelect pen(dc, framePen);
+    if (frameWidth <= 1) {
+        Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    } else {
+        // Wide frames are drawn inset by half their width, so they stay inside the box.
+        int h = frameWidth / 2;
+        Rectangle(dc, box.left + h, box.top + h, box.right + 1 - h, box.bottom + 1 - h);
+    }
+    return 0;
+}
+
+int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
+                           const std::string& time) {
+    SelectObject(dc, titleFont);
+    SetTextColor(dc, titleColor);
+    SetBkMode(dc, TRANSPARENT);
+    SIZE titleSize = {0, 0};
+    GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
+    RECT header;
+    header.left = box.left + margins.left + frameWidth;
+    header.top = box.top + margins.top + frameWidth;
+    header.right = header.left + titleSize.cx;
+    header.bottom = header.top + titleSize.cy;
+    DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE);
+
+    SelectObject(dc, timeFont);
+    SetTextColor(dc, timeColor);
+    SIZE timeSize = {0, 0};
+    GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
+    header.left += titleSize.cx + gap;
+    header.right = header.left + timeSize.cx;
+    DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header, DT_SINGLELINE | DT_VCENTER);
+    return header.bottom - box.top;
+}
+
+int cMsgStyle::PaintIcon(HDC dc, RECT& box) {
+    int x = box.left + margins.left + frameWidth;
+    int y = box.top + gap;
+    if (iconProc) {
+        RECT icon = {x, y, x + 16, y + 16};
+        iconProc(dc, &icon, static_cast<unsigned>(iconPicture), 0);
+    }
+    box.top += gap;
+    box.left = x + 2 * gap + 16;
+    box.right -= frameWidth + margins.right;
+    box.bottom -= margins.bottom + frameWidth;
+    return 0;
+}
+
+namespace {
+
+// Links are always underlined, whatever their own underline count.
+HFONT ItemFont(const cMsgStyle& style, const cMsgItem& item) {
+    bool link = item.kind == ItemKind::Link;
+    return style.BodyFont(item.bold, item.italic, link ? 1 : item.underline);
+}
+
+}  // namespace
+
+int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
+    SelectObject(dc, fontRegular);
+    SetTextColor(dc, textColor);
+    const int bodyLength = static_cast<int>(msg.body.size());
+    const int count = msg.ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const cMsgItem& item = msg.items[i];
+        const bool selected = msg.IsSelected(i);
+        const int x = body.left + item.x;
+        const int y = body.top + item.y;
+
+        if (item.kind == ItemKind::Emoticon) {
+            if (!item.emoticon) continue;
+            cEmoticon& emoticon = *item.emoticon;
+            RECT cell = {x, y, x + emoticon.width, y + emoticon.height};
+            gdi::Owned<HBRUSH> brush(gdi::MakeBrush(selected ? selectionBackColor : backgroundColor));
+            FillRect(dc, &cell, brush);
+            if (emoticon.drawProc)
+                emoticon.drawProc(dc, &cell, static_cast<unsigned>(emoticon.pictureIndex),
+                                  emoticon.currentFrame);
+            continue;
+        }
+
+        const char* text = nullptr;
+        int length = 0;
+        COLORREF color = textColor;
+        switch (item.kind) {
+            case ItemKind::Title:
+                SelectObject(dc, titleFont);
+                text = msg.title.data();
+                length = static_cast<int>(msg.title.size());
+                color = titleColor;
+                break;
+            case ItemKind::Time:
+                SelectObject(dc, timeFont);
+                text = msg.time.data();
+                length = static_cast<int>(msg.time.size());
+                color = timeColor;
+                break;
+            case ItemKind::Text:
+            case ItemKind::Piece:
+            case ItemKind::Link: {
+                SelectObject(dc, ItemFont(*this, item));
+                int start = std::max(0, std::min(item.textStart, bodyLength));
+                text = msg.body.data() + start;
+                length = std::max(0, std::min(item.textLength, bodyLength - start));
+                if (item.colorDepth != 0)
+                    color = item.color;
+                else
+                    color = item.kind == ItemKind::Link ? linkColor : textColor;
+                break;
+            }
+            default:
+                continue;
+        }
+        if (selected) {
+            SetTextColor(dc, selectionTextColor);
+            SetBkColor(dc, selectionBackColor);
+            SetBkMode(dc, OPAQUE);
+        } else {
+            SetTextColor(dc, color);
+            SetBkMode(dc, TRANSPARENT);
+        }
+        TextOutA(dc, x, y, text, length);
+    }
+    return 0;
+}

@@ -1,0 +1,259 @@
+// Hit tests, mouse selection and links.
+#include <algorithm>
+
+#include "ListMsgs.h"
+
+namespace {
+
+int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
+int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
+
+}  // namespace
+
+int cMsg::ItemAt(POINT p) const {
+    int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
+    int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const cMsgItem& item = items[i];
+        if (!item.IsHitTestable()) continue;
+        if (item.x <= dx && dx <= item.x + item.cx && item.y <= dy && dy <= item.y + item.cy)
+            return i;
+    }
+    return -1;
+}
+
+// Reads the elements as lines from left to right: where does a selection that
+// starts at p begin?
+int cMsg::FirstItemFrom(POINT p) const {
+    int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
+    if (dy < 0) return 0;
+    int prevRight = 0, prevBottom = 0;
+    int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const cMsgItem& item = items[i];
+        if (!item.IsHitTestable()) continue;
+        // The element begins a new line and the point lies right of where
+        // the previous line ends: the selection begins on the next line.
+        if (item.x < prevRight && dx >= prevRight && dy < prevBottom) return i;
+        if (dx < item.x + item.cx && dy < item.y + item.cy) return i;
+        prevRight = item.x + item.cx;
+        prevBottom = item.y + item.cy;
+    }
+    return -1;
+}
+
+int cMsg::LastItemUpTo(POINT p) const {
+    int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
+    int count = ItemCount();
+    if (dy > bodyRect.bottom - bodyRect.top) return count - 1;
+    for (int i = count - 1; i >= 0; --i) {
+        const cMsgItem& item = items[i];
+        if (!item.IsHitTestable()) continue;
+        if (item.x == 0 && dx < 0 && dy >= item.y) return i > 0 ? i - 1 : -1;
+        if (dx >= item.x && dy >= item.y) return i;
+    }
+    return -1;
+}
+
+int cMsg::LinkAt(POINT p, std::string& target) const {
+    int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
+    int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const cMsgItem& item = items[i];
+        if (item.kind != ItemKind::Link) continue;
+        if (item.x <= dx && dx <= item.x + item.cx && item.y <= dy && dy <= item.y + item.cy) {
+            target = item.linkTarget;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void cListMsgs::ClearSelection() {
+    for (cMsg& msg : messages) msg.selFirst = msg.selLast = -1;
+    markedFirst = markedLast = -1;
+    selFirstMsg = selLastMsg = selFirstItem = selLastItem = -1;
+    RedrawBackBuffer();
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Every message outside [markedFirst, markedLast] has no range, so a drag move
+// touches only the messages whose ranges change, not the whole store.
+void cListMsgs::MarkRange(int first, int last) {
+    if (first < 0 || last < first) {
+        markedFirst = markedLast = -1;
+    } else {
+        markedFirst = first;
+        markedLast = last;
+    }
+}
+
+void cListMsgs::SetDragRanges() {
+    int n = static_cast<int>(messages.size());
+    bool empty = dragFirstMsg < 0 || dragLastMsg < 0 || dragFirstMsg > dragLastMsg;
+    int first = empty ? -1 : dragFirstMsg;
+    int last = empty ? -1 : std::min(dragLastMsg, n - 1);
+    if (markedFirst >= 0) {
+        for (int e = markedFirst; e <= markedLast && e < n; ++e)
+            if (e < first || e > last) messages[e].selFirst = messages[e].selLast = -1;
+    }
+    if (!empty) {
+        for (int e = first; e <= last; ++e) {
+            cMsg& msg = messages[e];
+            int lastItem = msg.ItemCount() - 1;
+            int from = e == dragFirstMsg ? selFirstItem : 0;
+            int to = e == dragLastMsg ? selLastItem : lastItem;
+            msg.selFirst = from;
+            msg.selLast = std::min(to, lastItem);
+            if (msg.selFirst > msg.selLast) msg.selFirst = msg.selLast = -1;
+        }
+    }
+    MarkRange(first, last);
+}
+
+void cListMsgs::OnLButtonDown(WPARAM, LPARAM lParam) {
+    if (messages.empty()) return;
+    SetCapture(hwnd);
+    int x = PointX(lParam);
+    int y = PointY(lParam) + ScrollPosition();
+    int m = MessageAt(y);
+    if (m >= 0) {
+        std::string target;
+        cMsg& msg = messages[m];
+        int link = msg.LinkAt({x, y - msg.top}, target);
+        if (link >= 0) {
+            // A press on a link starts no selection; the release decides.
+            pressedLinkMsg = msg.index;
+            pressedLinkItem = link;
+            return;
+        }
+    }
+    if (selFirstMsg != -1) ClearSelection();
+    if (pressedLinkMsg != -1) return;
+    anchorX = x;
+    anchorY = y;
+    selLastMsg = dragFirstMsg = dragLastMsg = -1;
+    m = MessageAt(anchorY);
+    if (m >= 0) {
+        selFirstMsg = m;
+        selecting = 1;
+    }
+}
+
+void cListMsgs::OnMouseMove(WPARAM, LPARAM lParam) {
+    if (messages.empty()) return;
+    int x = PointX(lParam);
+    int y = PointY(lParam) + ScrollPosition();
+    UpdateLinkCursor(x, y);
+    if (!selecting) return;
+
+    int m = MessageAt(y);
+    if (m >= 0)
+        selLastMsg = m;
+    else if (selLastMsg == -1)
+        return;
+
+    bool forward = selFirstMsg < selLastMsg ||
+                   (selFirstMsg == selLastMsg && (anchorY < y || (anchorY == y && anchorX < x)));
+    POINT anchor = {anchorX, anchorY};
+    POINT pointer = {x, y};
+    dragFirstMsg = forward ? selFirstMsg : selLastMsg;
+    dragLastMsg = forward ? selLastMsg : selFirstMsg;
+    POINT from = forward ? anchor : pointer;
+    POINT to = forward ? pointer : anchor;
+    const cMsg& firstMsg = messages[dragFirstMsg];
+    const cMsg& lastMsg = messages[dragLastMsg];
+    selFirstItem = firstMsg.FirstItemFrom({from.x, from.y - firstMsg.top});
+    selLastItem = lastMsg.LastItemUpTo({to.x, to.y - lastMsg.top});
+
+    int n = static_cast<int>(messages.size());
+    if (selFirstItem < 0) {
+        // The start lies after the end of its message: begin with the next one.
+        selFirstItem = 0;
+        if (++dragFirstMsg > n - 1) dragFirstMsg = dragLastMsg = -1;
+    }
+    if (selLastItem < 0) {
+        // The end lies before the start of its message: end with the one before.
+        if (--dragLastMsg < 0)
+            dragLastMsg = -1;
+        else
+            selLastItem = messages[dragLastMsg].ItemCount() - 1;
+    }
+    if (dragFirstMsg == dragLastMsg && selFirstItem > selLastItem) std::swap(selFirstItem, selLastItem);
+
+    SetDragRanges();
+    RedrawBackBuffer();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void cListMsgs::OnLButtonUp(WPARAM, LPARAM lParam) {
+    bool wasSelecting = selecting != 0;
+    selecting = 0;
+    ReleaseCapture();
+    if (pressedLinkMsg != -1) {
+        FinishLinkPress(PointX(lParam), PointY(lParam) + ScrollPosition());
+        return;
+    }
+    if (wasSelecting) {
+        selFirstMsg = dragFirstMsg;
+        selLastMsg = dragLastMsg;
+    }
+}
+
+void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) {
+    if (selecting) {
+        selecting = 0;
+        ReleaseCapture();
+    }
+    if (messages.empty()) return;
+    if (selFirstMsg != -1) ClearSelection();
+    int x = PointX(lParam);
+    int y = PointY(lParam) + ScrollPosition();
+    int m = MessageAt(y);
+    if (m >= 0) {
+        cMsg& msg = messages[m];
+        int i = msg.ItemAt({x, y - msg.top});
+        selFirstMsg = selLastMsg = msg.index;
+        selFirstItem = selLastItem = i;
+        msg.selFirst = msg.selLast = i;
+        if (markedFirst < 0) {
+            MarkRange(m, m);
+        } else {
+            MarkRange(std::min(markedFirst, m), std::max(markedLast, m));
+        }
+    }
+    RedrawBackBuffer();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void cListMsgs::UpdateLinkCursor(int x, int contentY) {
+    int m = MessageAt(contentY);
+    bool overLink = false;
+    if (m >= 0) {
+        std::string target;
+        const cMsg& msg = messages[m];
+        overLink = msg.LinkAt({x, contentY - msg.top}, target) >= 0;
+    }
+    HCURSOR cursor = LoadCursorA(nullptr, overLink ? IDC_HAND : IDC_IBEAM);
+    SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+}
+
+void cListMsgs::FinishLinkPress(int x, int contentY) {
+    SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursorA(nullptr, IDC_IBEAM)));
+    int m = MessageAt(contentY);
+    int link = -1;
+    std::string target;
+    if (m >= 0) {
+        const cMsg& msg = messages[m];
+        link = msg.LinkAt({x, contentY - msg.top}, target);
+    }
+    ClearSelection();
+    bool clicked = link >= 0 && m == pressedLinkMsg && link == pressedLinkItem;
+    // Reset before the callback: it may run a modal loop that delivers
+    // another release to this control.
+    pressedLinkMsg = pressedLinkItem = -1;
+    if (clicked && linkCallback) {
+        std::string copy = target;
+        linkCallback(&copy);
+    }
+}

@@ -1,0 +1,215 @@
+// The control's window: class, window procedure, back buffer and scrolling.
+#include <algorithm>
+
+#include "Gdi.h"
+#include "ListMsgs.h"
+
+void RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = ListMsgsWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    // No background brush: everything is drawn through the back buffer.
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszClassName = "ListMsgsV01";
+    RegisterClassExA(&windowClass);
+}
+
+LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* control = static_cast<cListMsgs*>(create->lpCreateParams);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+        if (control) control->OnCreate(window);
+        SetTimer(window, 0, 100, nullptr);
+        return 0;
+    }
+    auto* control = reinterpret_cast<cListMsgs*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!control) return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+        case WM_DESTROY:
+            KillTimer(window, 0);
+            control->OnDestroy();
+            SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+            PostQuitMessage(0);
+            return 0;
+        case WM_SIZE:
+            control->OnSize(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_PAINT:
+            control->OnPaint();
+            return 0;
+        case WM_TIMER:
+            control->OnTimer();
+            return 0;
+        case WM_VSCROLL:
+            control->OnVScroll(wParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            control->OnMouseMove(wParam, lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            control->OnLButtonDown(wParam, lParam);
+            return 0;
+        case WM_LBUTTONUP:
+            control->OnLButtonUp(wParam, lParam);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            control->OnLButtonDblClk(wParam, lParam);
+            return 0;
+        case WM_RBUTTONUP:
+            control->OnRButtonUp(wParam, lParam);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+// Known from WM_CREATE on, so that the sizing during creation reaches the
+// real window.
+void cListMsgs::OnCreate(HWND window) { hwnd = window; }
+
+void cListMsgs::OnDestroy() {
+    FreeBackBuffer();
+    hwnd = nullptr;
+}
+
+void cListMsgs::FreeBackBuffer() {
+    if (backBufferDC && backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
+    backBufferOldBitmap = nullptr;
+    gdi::Delete(backBuffer);
+    backBuffer = nullptr;
+    gdi::DeleteMemoryDC(backBufferDC);
+    backBufferDC = nullptr;
+}
+
+void cListMsgs::MakeBackBuffer(int width, int height) {
+    gdi::WindowDC windowDC(hwnd);
+    if (!backBufferDC) backBufferDC = gdi::MakeMemoryDC(windowDC);
+    if (backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
+    backBufferOldBitmap = nullptr;
+    gdi::Delete(backBuffer);
+    backBuffer = gdi::MakeBitmap(windowDC, width, height);
+    if (backBuffer) backBufferOldBitmap = SelectObject(backBufferDC, backBuffer);
+}
+
+void cListMsgs::OnSize(int width, int height) {
+    Relayout(width);
+    UpdateScrollInfo(height);
+    if (!hwnd) return;
+    MakeBackBuffer(width, height);
+    if (!backBuffer) return;
+    RECT area = {0, 0, width, height};
+    FillRect(backBufferDC, &area, backgroundBrush);
+    PaintMessages(backBufferDC, area);
+}
+
+void cListMsgs::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HWND window = hwnd;
+    if (backBuffer) {
+        BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
+               backBufferDC, 0, 0, SRCCOPY);
+        EndPaint(window, &paint);
+        return;
+    }
+    MessageBoxA(window, "WM_PAINT zanim utworzono back buffer\nOkno zostanie zamknięte", "info",
+                MB_ICONWARNING);
+    DestroyWindow(window);
+    EndPaint(window, &paint);
+}
+
+int cListMsgs::RedrawBackBuffer() {
+    if (!hwnd || !backBuffer) return 0;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(backBufferDC, &client, backgroundBrush);
+    PaintMessages(backBufferDC, client);
+    return 0;
+}
+
+void cListMsgs::ScrollTo(int position) {
+    if (!hwnd) return;
+    int low = 0, high = 0;
+    GetScrollRange(hwnd, SB_VERT, &low, &high);
+    if (position < 0) position = 0;
+    if (position > high) position = high;
+    SetScrollPos(hwnd, SB_VERT, position, TRUE);
+    RedrawBackBuffer();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+namespace {
+
+// The message carries only 16 bits of the thumb position; the scroll bar's
+// 32-bit track position gives the rest, so long lists drag to their end.
+int ThumbPosition(HWND window, WPARAM wParam) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(window, SB_VERT, &info);
+    int low16 = HIWORD(wParam);
+    int track = info.nTrackPos;
+    int candidate = (track & ~0xFFFF) | low16;
+    if (candidate - track > 0x8000 && candidate >= 0x10000) candidate -= 0x10000;
+    else if (track - candidate > 0x8000) candidate += 0x10000;
+    return candidate;
+}
+
+}  // namespace
+
+void cListMsgs::OnVScroll(WPARAM wParam) {
+    int p = ScrollPosition();
+    int page = ClientHeight();
+    int low = 0, high = 0;
+    GetScrollRange(hwnd, SB_VERT, &low, &high);
+    int position = p;
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP: position = p - 50; break;
+        case SB_LINEDOWN: position = p + 50; break;
+        case SB_PAGEUP: position = p - page; break;
+        case SB_PAGEDOWN: position = p + page; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: position = ThumbPosition(hwnd, wParam); break;
+        case SB_TOP: position = 0; break;
+        case SB_BOTTOM: position = high; break;
+        default: break;
+    }
+    ScrollTo(position);
+}
+
+void cListMsgs::ScrollByWheel(int distance) {
+    int p = ScrollPosition();
+    ScrollTo(distance > 0 ? p - 50 : p + 50);
+}
+
+int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
+    UINT character = MapVirtualKeyA(static_cast<UINT>(virtualKey), 2);
+    char low = static_cast<char>(character & 0xFF);
+    if (low == 'C' || low == 'c') {
+        if (GetKeyState(VK_CONTROL) < 0) CopySelection();
+        return 0;
+    }
+    int p = ScrollPosition();
+    int page = ClientHeight();
+    int low32 = 0, high = 0;
+    if (hwnd) GetScrollRange(hwnd, SB_VERT, &low32, &high);
+    int position = p;
+    switch (virtualKey) {
+        case VK_PRIOR: position = p - page; break;
+        case VK_NEXT: position = p + page; break;
+        case VK_END: position = high; break;
+        case VK_HOME: position = 0; break;
+        case VK_UP: position = p - 50; break;
+        case VK_DOWN: position = p + 50; break;
+        default: break;
+    }
+    ScrollTo(position);
+    return 0;
+}
