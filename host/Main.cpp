@@ -1,0 +1,113 @@
+// The Parvelle demo's shell: window classes, icons, the main window, the
+// message loop with its accelerators, and the About box.
+#include <windows.h>
+
+#include "Demo.h"
+#include "ListMsgs.h"
+#include "resource.h"
+
+HINSTANCE appInstance = nullptr;
+char appTitle[100];
+char appClassName[100];
+
+HICON iconTongue = nullptr;
+HICON iconWink = nullptr;
+HICON iconSurprised = nullptr;
+HICON iconSad = nullptr;
+HICON iconSmile = nullptr;
+HICON iconGrin = nullptr;
+HICON iconError = nullptr;
+HICON iconInformation = nullptr;
+HICON iconWarning = nullptr;
+
+namespace {
+
+HICON LoadFace(int id) {
+    return static_cast<HICON>(LoadImageA(appInstance, MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, 0));
+}
+
+} // namespace
+
+void RegisterMainClass(HINSTANCE instance) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_GRIN));
+    wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_GRIN));
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDC_PARVELLE);
+    wc.lpszClassName = appClassName;
+    RegisterClassExA(&wc);
+}
+
+bool CreateMainWindow(HINSTANCE instance, int showCommand) {
+    appInstance = instance;
+    HWND window = CreateWindowExA(0, appClassName, appTitle,
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 325, 400, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window) return false;
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    return true;
+}
+
+void LoadIcons() {
+    iconTongue = LoadFace(IDI_TONGUE);
+    iconWink = LoadFace(IDI_WINK);
+    iconSurprised = LoadFace(IDI_SURPRISED);
+    iconSad = LoadFace(IDI_SAD);
+    iconSmile = LoadFace(IDI_SMILE);
+    iconGrin = LoadFace(IDI_GRIN);
+    iconError = LoadIconA(nullptr, IDI_HAND);
+    iconInformation = LoadIconA(nullptr, IDI_ASTERISK);
+    iconWarning = LoadIconA(nullptr, IDI_EXCLAMATION);
+}
+
+// The system icons are shared and stay.
+void FreeIcons() {
+    for (HICON* icon : {&iconTongue, &iconWink, &iconSurprised, &iconSad, &iconSmile, &iconGrin}) {
+        if (*icon) DestroyIcon(*icon);
+        *icon = nullptr;
+    }
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE; // the focus goes to the OK button
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    LoadStringA(instance, IDS_APP_TITLE, appTitle, sizeof appTitle);
+    LoadStringA(instance, IDC_PARVELLE, appClassName, sizeof appClassName);
+    RegisterMainClass(instance);
+    appInstance = instance;
+    RegisterWindowClass(instance);
+    LoadIcons();
+    if (!CreateMainWindow(instance, showCommand)) return 0;
+
+    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_PARVELLE));
+    MSG msg = {};
+    // The accelerator's command goes to the window the key was meant for, so
+    // the About box opens from the keyboard only while the main window has the focus.
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        if (!TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    FreeIcons();
+    return static_cast<int>(msg.wParam);
+}
