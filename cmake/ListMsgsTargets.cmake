@@ -31,3 +31,35 @@ if(LISTMSGS_BUILD_TESTS AND NOT MSVC)
   # Out-of-range indexes stop a test run with a message instead of passing unseen.
   target_compile_definitions(listmsgs PRIVATE _GLIBCXX_ASSERTIONS)
 endif()
+
+# Installation: the headers a program includes, the library, and a CMake
+# package so that another project can write find_package(ListMsgs) and link
+# ListMsgs::listmsgs.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(LISTMSGS_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ListMsgs)
+
+install(TARGETS listmsgs EXPORT ListMsgsTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The same folder as the target's INSTALL_INTERFACE include directory.
+install(FILES ${LISTMSGS_PUBLIC_HEADERS} DESTINATION include/ListMsgs)
+install(EXPORT ListMsgsTargets
+  NAMESPACE ListMsgs::
+  FILE ListMsgsTargets.cmake
+  DESTINATION ${LISTMSGS_INSTALL_CMAKEDIR})
+
+configure_package_config_file(
+  ${CMAKE_CURRENT_LIST_DIR}/ListMsgsConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/ListMsgsConfig.cmake
+  INSTALL_DESTINATION ${LISTMSGS_INSTALL_CMAKEDIR})
+write_basic_package_version_file(
+  ${CMAKE_CURRENT_BINARY_DIR}/ListMsgsConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/ListMsgsConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/ListMsgsConfigVersion.cmake
+  DESTINATION ${LISTMSGS_INSTALL_CMAKEDIR})
