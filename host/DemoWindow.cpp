@@ -20,6 +20,9 @@ HWND inputBox = nullptr;
 WNDPROC inputBoxOwnProc = nullptr;
 int menuCounter = 0;
 int inputCounter = 0;
+// Set when Ctrl+Enter sent the text: the line feed that TranslateMessage makes
+// of that key is dropped, or it would be typed into the emptied box.
+bool dropLineFeed = false;
 HFONT inputBoxFont = nullptr;
 HBRUSH inputBoxBrush = nullptr;
 
@@ -280,11 +283,10 @@ void ShowLinkTarget(std::string* target) {
 }
 
 void SetInputBoxFont(HWND box, HDC dc) {
-    if (!inputBoxFont) {
-        inputBoxFont = CreateFontA(13, 8, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_OUTLINE_PRECIS, 0, 0, 0, "tahoma");
-        if (!inputBoxFont) return;
-    }
+    if (inputBoxFont) return;
+    inputBoxFont = CreateFontA(13, 8, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_OUTLINE_PRECIS, 0, 0, 0, "tahoma");
+    if (!inputBoxFont) return;
     SelectObject(dc, inputBoxFont);
     SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(inputBoxFont), FALSE);
 }
@@ -298,11 +300,16 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         const int got = GetWindowTextA(box, &text[0], length + 1);
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
         SetWindowTextA(box, "");
+        dropLineFeed = true;
         if (control) {
             control->AddMessage(kInputTitles[inputCounter], text.c_str(), inputCounter);
             inputCounter = (inputCounter + 1) % 4;
         }
         return 0;
+    }
+    if (message == WM_CHAR && dropLineFeed) {
+        dropLineFeed = false;
+        if (wParam == '\n') return 0;
     }
     return CallWindowProcA(inputBoxOwnProc, box, message, wParam, lParam);
 }

@@ -1,0 +1,73 @@
+// Prints the text of a top-level window and of each of its child windows as
+// "CLASS<tab>TEXT" lines in UTF-8, as a screen reader would read them: the
+// end-to-end test reads message boxes and the input box with it.
+//   WindowText.exe TITLE
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string Utf8(HWND window) {
+    // GetWindowText would give another program's edit box its first text
+    // only: WM_GETTEXT asks the window itself.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return std::string();
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got < length ? static_cast<size_t>(got) : static_cast<size_t>(length));
+    if (text.empty()) return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
+                        nullptr, nullptr);
+    return out;
+}
+
+void Write(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+// Line breaks inside a text are shown as "\n", so that one window is one line.
+void WriteLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
+    Write(line + "\n");
+}
+
+void Print(HWND window) {
+    char name[128] = "";
+    GetClassNameA(window, name, sizeof name);
+    WriteLine(std::string(name) + "\t" + Utf8(window));
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+    Print(child);
+    return TRUE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        Write("usage: WindowText TITLE\n");
+        return 2;
+    }
+    HWND window = FindWindowA(nullptr, argv[1]);
+    if (!window) return 1;
+    Print(window);
+    EnumChildWindows(window, PrintChild, 0);
+    return 0;
+}

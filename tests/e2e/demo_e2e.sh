@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# End-to-end test of the Parvelle demo: the real program on its own Xvfb
+# display, driven with the keyboard and the mouse, checked on screenshots, on
+# the clipboard and on the texts of its windows.
+#   demo_e2e.sh PARVELLE_EXE WINDOWTEXT_EXE BUILD_DIR
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+exe=$1
+reader=$2
+work="$3/e2e"
+timeout=20 # seconds, for every wait
+
+say() { echo "demo_e2e: $*"; }
+fail() {
+    echo "demo_e2e: FAIL: $*" >&2
+    exit 1
+}
+
+for tool in Xvfb xdotool import convert xclip python3 wine wineserver; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs the tools)"
+done
+mkdir -p "$work"
+rm -f "$work"/*.png "$work/display"
+
+# Its own prefix: a Wine prefix serves one X display at a time.
+prefix=$("$root/scripts/wine-prefix.sh" "$work" x11) || fail "cannot make the Wine prefix"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+app_pid=
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
+    wineserver -k 2>/dev/null
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+}
+trap cleanup EXIT
+
+# A free display: Xvfb picks it and writes its number.
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq $((timeout * 10))); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display within ${timeout}s"
+export DISPLAY=":$(head -n1 "$work/display")"
+say "display $DISPLAY, prefix $WINEPREFIX"
+
+# --- helpers ---------------------------------------------------------------
+
+deadline() { echo $(($(date +%s) + timeout)); }
+
+# wait_window TITLE: prints the id of the visible window of that exact title.
+wait_window() {
+    local end id
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no window \"$1\" within ${timeout}s"
+}
+
+wait_gone() {
+    local end
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "window \"$1\" still open after ${timeout}s"
+}
+
+shots=0
+# snap NAME: a screenshot of the main window, its path left in $picture.
+snap() {
+    shots=$((shots + 1))
+    picture="$work/$(printf '%02d' "$shots")-$1.png"
+    import -window "$main" "$picture" 2>/dev/null || fail "no screenshot of the main window"
+}
+
+shot() { python3 "$here/shot.py" "$@"; }
+
+# texts TITLE: class and text of the window and of its children (line breaks as \n).
+texts() { wine "$reader" "$1" 2>/dev/null | tr -d '\r'; }
+
+input_text() { texts Parvelle | awk -F'\t' '$1 == "Edit" { print $2 }'; }
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+
+# wait_clipboard TEXT: the program put exactly TEXT on the clipboard.
+wait_clipboard() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(clipboard)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "clipboard holds \"$got\", not \"$1\""
+}
+
+# A click on the caption makes the main window active again, and with that
+# gives it the keyboard focus (a dialog that closes can leave it without).
+# Never twice on one spot in a row: that would be a double click, which
+# maximises the window.
+caption_x=0
+activate() {
+    caption_x=$((caption_x == 0 ? 40 : 0))
+    xdotool mousemove --window "$main" $((width / 2 + caption_x)) 8 click 1
+    sleep 0.6
+    [ "$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')" = "$size" ] ||
+        fail "the main window changed its size"
+}
+
+click() { xdotool mousemove --window "$main" "$1" "$2" click "${3:-1}"; }
+double_click() { xdotool mousemove --window "$main" "$1" "$2" click --repeat 2 --delay 80 1; }
+
+# Colour of the last message, just above the input box.
+bottom_colour() { shot bottom "$1" "$box_top" "$left" "$right"; }
+
+# wait_bottom_change REFERENCE NAME WHAT: waits for a screenshot whose bottom
+# strip differs from REFERENCE, then takes a settled one into $picture.
+wait_bottom_change() {
+    local end
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        snap "$2"
+        if ! shot same "$1" "$picture" "$left" $((box_top - 40)) "$right" "$box_top" 2>/dev/null; then
+            sleep 0.3
+            snap "$2"
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "$3: the bottom of the list did not change within ${timeout}s"
+}
+
+# kopiuj X Y: the context menu at that point, and its one entry.
+kopiuj() {
+    local before end popup=
+    before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+    click "$1" "$2" 3
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ] && [ -z "$popup" ]; do
+        popup=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n1)
+        sleep 0.1
+    done
+    [ -n "$popup" ] || fail "no context menu within ${timeout}s"
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_popup_gone "$popup"
+}
+
+wait_popup_gone() {
+    local end
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    fail "the context menu stayed open"
+}
+
+# --- the run ---------------------------------------------------------------
+
+env LC_ALL=pl_PL.UTF-8 wine "$exe" >"$work/program.log" 2>&1 &
+app_pid=$!
+
+main=$(wait_window Parvelle)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+width=$WIDTH
+size="${WIDTH}x${HEIGHT}"
+say "main window $main, ${WIDTH}x${HEIGHT}"
+
+# The first paint: the input box along the bottom, messages above it.
+end=$(deadline)
+while :; do
+    snap start
+    first=$picture
+    if read -r box_top box_bottom left right < <(shot layout "$first" 2>/dev/null); then
+        [ "$(shot count "$first" "$left" 0 "$right" "$box_top" 255 0 0)" -gt 0 ] && break
+    fi
+    [ "$(date +%s)" -le "$end" ] || fail "the window shows no input box and no messages"
+    sleep 0.2
+done
+say "input box rows $box_top-$box_bottom, list columns $left-$((right - 1))"
+[ $((box_bottom - box_top + 1)) -eq 100 ] || fail "the input box is $((box_bottom - box_top + 1)) pixels high, not 100"
+
+# Control background (255,245,183) shows at the round corners of the thick
+# frames; the error style's red frame (255,0,0) and its fill (255,195,143).
+background=$(shot count "$first" "$left" 0 "$right" "$box_top" 255 245 183)
+[ "$background" -ge 4 ] || fail "no control background colour (255,245,183) in the list ($background pixels)"
+frame=$(shot count "$first" "$left" 0 "$right" "$box_top" 255 0 0)
+[ "$frame" -ge 300 ] || fail "no red message frame in the list ($frame pixels)"
+fill=$(shot count "$first" "$left" 0 "$right" "$box_top" 255 195 143)
+[ "$fill" -ge 300 ] || fail "no error-style message in the list ($fill pixels)"
+[ "$(bottom_colour "$first")" = "250 250 250" ] || fail "the last sample message is not in the information style"
+say "ok: window, background, frames"
+
+# About box from both accelerators; Esc and Enter close it.
+xdotool key alt+question
+wait_window About >/dev/null
+texts About | grep -q $'^Button\tOK$' || fail "the About box has no OK button"
+xdotool key Escape
+wait_gone About
+activate
+xdotool key alt+slash
+wait_window About >/dev/null
+xdotool key Return
+wait_gone About
+activate
+say "ok: About box (Alt+?, Alt+/, Esc, Enter)"
+
+# The menu's "Dodaj wiadomość" adds "To jest wiadomość", first in the error style.
+snap before-menu
+before=$picture
+xdotool key alt+d
+wait_bottom_change "$before" menu-message "Dodaj wiadomość"
+after=$picture
+[ "$(bottom_colour "$after")" = "255 195 143" ] || fail "the menu's message is not in the error style"
+say "ok: menu Dodaj wiadomość"
+
+# A double click selects a word; Ctrl+C with the focus in the main window copies it.
+read -r x0 x1 y < <(shot lastline "$after" "$box_top" "$left" "$right" 140 0 0) ||
+    fail "no text in the menu's message"
+double_click $((x1 - 4)) "$y"
+sleep 0.3
+xdotool key ctrl+c
+wait_clipboard "wiadomość"
+say "ok: double click and Ctrl+C"
+
+# The link of sample 12: from the top, line by line until its word shows.
+activate
+snap before-home
+xdotool key Home
+wait_bottom_change "$picture" home "Home"
+found=
+for step in $(seq 80); do
+    snap scroll
+    if where=$(shot link "$picture" "$box_top" "$left" "$right" 2>/dev/null); then
+        # Found on a settled screen: the same place a moment later.
+        sleep 0.3
+        snap scroll
+        if [ "$(shot link "$picture" "$box_top" "$left" "$right" 2>/dev/null)" = "$where" ]; then
+            found=$where
+            break
+        fi
+    fi
+    xdotool key Down
+    sleep 0.15
+done
+[ -n "$found" ] || fail "the link word \"szczegóły\" did not show while scrolling down"
+read -r lx ly <<<"$found"
+say "link word at $lx,$ly after $step steps"
+click "$lx" "$ly"
+wait_window link >/dev/null
+texts link | grep -q $'\terr43434$' || fail "the link box does not say err43434: $(texts link | tr '\n' '|')"
+xdotool key Return
+wait_gone link
+activate
+say "ok: link box \"link\" with err43434"
+
+# Typed text and Ctrl+Enter: a new message at the bottom, in the error style
+# (the first typed message is "zero", style 0); the box is emptied.
+xdotool key End
+click $((left + 40)) $((box_top + 30))
+sleep 0.3
+xdotool type --delay 40 "Zażółć gęślą jaźń"
+snap before-send
+before=$picture
+xdotool key ctrl+Return
+wait_bottom_change "$before" typed "Ctrl+Enter"
+after=$picture
+[ "$(bottom_colour "$after")" = "255 195 143" ] || fail "the typed message is not in the error style"
+[ -z "$(input_text)" ] || fail "the input box still holds \"$(input_text)\""
+read -r x0 x1 y < <(shot lastline "$after" "$box_top" "$left" "$right" 140 0 0) ||
+    fail "no text in the typed message"
+double_click $((x1 - 4)) "$y"
+sleep 0.3
+kopiuj $((x1 - 4)) "$y"
+wait_clipboard "jaźń"
+say "ok: Ctrl+Enter sends, context menu Kopiuj copies"
+
+# Plain Enter is a line break in the box and sends nothing; Ctrl+Enter then
+# sends both lines as "jeden", in the information style.
+click $((left + 40)) $((box_top + 30))
+xdotool type --delay 40 "pierwsza"
+snap before-enter
+before=$picture
+xdotool key Return
+xdotool type --delay 40 "druga"
+sleep 1
+snap after-enter
+shot same "$before" "$picture" "$left" $((box_top - 40)) "$right" "$box_top" ||
+    fail "plain Enter changed the list"
+[ "$(input_text)" = 'pierwsza\ndruga' ] || fail "the input box holds \"$(input_text)\", not two lines"
+xdotool key ctrl+Return
+wait_bottom_change "$before" second "second Ctrl+Enter"
+after=$picture
+[ "$(bottom_colour "$after")" = "250 250 250" ] || fail "the second typed message is not in the information style"
+say "ok: plain Enter adds no message"
+
+# Plik, Koniec ends the program with exit code 0.
+xdotool key alt+p
+sleep 0.3
+xdotool key k
+end=$(deadline)
+while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$(date +%s)" -le "$end" ] || fail "the program still runs ${timeout}s after Plik, Koniec"
+    sleep 0.1
+done
+wait "$app_pid"
+code=$?
+app_pid=
+[ "$code" -eq 0 ] || fail "exit code $code after Plik, Koniec"
+say "ok: Plik, Koniec, exit code 0"
+say "PASS"
