@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the Parvelle demo and runs it under Wine in the Polish code page.
+# With an X display (DISPLAY set) the window opens there and the script ends
+# when it is closed. Without one the program runs on a private Xvfb display:
+# the script waits for its window, saves build/demo.png, closes the program
+# through its menu (Plik, Koniec) and ends with the program's exit code.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DGTEST_SOURCE_DIR=/usr/src/googletest
+cmake --build build --target Parvelle
+
+program=build/host/Parvelle.exe
+prefix=$(scripts/wine-prefix.sh build x11)
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec env LC_ALL=pl_PL.UTF-8 wine "$program"
+fi
+
+timeout=20 # seconds, for every wait
+say() { echo "demo: $*"; }
+
+xvfb_pid=
+app_pid=
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    # Wine's processes leave once the program has; then the display goes.
+    timeout 10 wineserver -w 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -f build/demo.display
+}
+trap cleanup EXIT
+fail() {
+  echo "demo: $*" >&2
+  exit 1
+}
+
+# Xvfb picks a free display and writes its number.
+rm -f build/demo.display
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>build/demo.display 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq $((timeout * 10))); do
+  [ -s build/demo.display ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s build/demo.display ] || fail "Xvfb gave no display within ${timeout}s"
+export DISPLAY=":$(head -n1 build/demo.display)"
+say "running on the virtual display $DISPLAY"
+
+env LC_ALL=pl_PL.UTF-8 wine "$program" &
+app_pid=$!
+
+# The window, and then its first picture of the list: the control's
+# background colour (255,245,183) shows in it once the messages are painted.
+window=
+painted=
+end=$(($(date +%s) + timeout))
+while [ "$(date +%s)" -le "$end" ]; do
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before showing its window"
+  [ -n "$window" ] || window=$(xdotool search --onlyvisible --name '^Parvelle$' 2>/dev/null | head -n1)
+  if [ -n "$window" ] && import -window "$window" build/demo.png 2>/dev/null &&
+    convert build/demo.png -format %c histogram:info:- | grep -qi '#FFF5B7'; then
+    painted=1
+    break
+  fi
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window \"Parvelle\" within ${timeout}s"
+[ -n "$painted" ] || fail "the window showed no messages within ${timeout}s"
+# One more picture a moment later, when the emoticons have moved on a frame.
+sleep 0.5
+import -window "$window" build/demo.png
+say "screenshot: build/demo.png"
+
+# Plik, Koniec from the keyboard (a click on the caption first, for the focus).
+xdotool mousemove --window "$window" 200 8 click 1
+sleep 0.3
+xdotool key alt+p
+sleep 0.3
+xdotool key k
+end=$(($(date +%s) + timeout))
+while kill -0 "$app_pid" 2>/dev/null; do
+  [ "$(date +%s)" -le "$end" ] || fail "the program still runs ${timeout}s after Plik, Koniec"
+  sleep 0.1
+done
+code=0
+wait "$app_pid" || code=$?
+app_pid=
+say "the program ended with exit code $code"
+exit "$code"
