@@ -64,7 +64,7 @@ painted=
 end=$(($(date +%s) + timeout))
 while [ "$(date +%s)" -le "$end" ]; do
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended before showing its window"
-  [ -n "$window" ] || window=$(xdotool search --onlyvisible --name '^Parvelle$' 2>/dev/null | head -n1)
+  [ -n "$window" ] || window=$(xdotool search --onlyvisible --name '^Parvelle$' 2>/dev/null | head -n1 || true)
   if [ -n "$window" ] && import -window "$window" build/demo.png 2>/dev/null &&
     convert build/demo.png -format %c histogram:info:- | grep -qi '#FFF5B7'; then
     painted=1
