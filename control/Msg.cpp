@@ -104,10 +104,7 @@ void cMsg::ClampSelection() {
     if (selFirst == -1 || selLast == -1) return;
     int last = ItemCount() - 1;
     if (selLast > last) selLast = last;
-    if (selFirst > selLast) {
-        selFirst = -1;
-        selLast = -1;
-    }
+    if (selFirst > selLast) selFirst = selLast;
 }
 
 bool cMsg::IsSelected(int itemIndex) const {
