@@ -1,0 +1,1459 @@
+// Randomized runs over the whole control: random markup, sizes, scrolling,
+// mouse sequences and copying, with the store, item and selection invariants
+// checked after every step.
+//
+// Environment (all optional):
+//   LISTMSGS_STRESS_SEED     seed of the run (default 1)
+//   LISTMSGS_STRESS_STEPS    number of steps; without it the run goes on until
+//                            the time limit
+//   LISTMSGS_STRESS_SECONDS  time limit in seconds (default 20 without
+//                            LISTMSGS_STRESS_STEPS, none with it)
+//   LISTMSGS_STRESS_TRACE    1: print every step as it is made
+// A failing run prints its seed, the step and the steps before it; the same
+// seed replays the same steps.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class Random {
+public:
+    explicit Random(uint64_t seed) : engine_(seed) {}
+    int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+    bool Percent(int percent) { return Int(0, 99) < percent; }
+    template <typename T>
+    const T& Pick(const std::vector<T>& values) {
+        return values[static_cast<size_t>(Int(0, static_cast<int>(values.size()) - 1))];
+    }
+    // Mostly short, now and then up to `max`: spread evenly over the orders of
+    // magnitude.
+    int SpreadLength(int max) {
+        double e = std::uniform_real_distribution<double>(0.0, std::log(double(max)))(engine_);
+        return std::max(1, std::min(max, static_cast<int>(std::exp(e))));
+    }
+    char Byte() { return static_cast<char>(Int(1, 255)); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// What a failing run tells: its seed, the step, and the steps before it.
+struct Trail {
+    uint64_t seed = 0;
+    long step = 0;
+    bool trace = false;
+    std::deque<std::string> recent;
+
+    void Note(const std::string& action) {
+        if (trace) {
+            std::fprintf(stdout, "step %ld: %s\n", step, action.c_str());
+            std::fflush(stdout);
+        }
+        recent.push_back("step " + std::to_string(step) + ": " + action);
+        if (recent.size() > 40) recent.pop_front();
+    }
+    std::string Describe() const {
+        std::string text = "stress seed " + std::to_string(seed) + ", failed at step " +
+                           std::to_string(step) + " (LISTMSGS_STRESS_SEED=" + std::to_string(seed) +
+                           " replays it); the last steps:\n";
+        for (const std::string& line : recent) text += "  " + line + "\n";
+        return text;
+    }
+};
+
+Trail* activeTrail = nullptr;
+
+void PrintTrail() {
+    if (!activeTrail) return;
+    std::string text = activeTrail->Describe();
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+// An index assertion aborts the program: say which run it was first.
+extern "C" void OnAbort(int) { PrintTrail(); }
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+    std::fprintf(stderr, "exception 0x%08lx at %p\n",
+                 static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
+                 exception->ExceptionRecord->ExceptionAddress);
+    PrintTrail();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Shows a body or title in a trail line: its length and its start, escaped.
+std::string Shown(const std::string& text, size_t limit = 48) {
+    std::string out = "[" + std::to_string(text.size()) + "]\"";
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (text.size() > limit) out += "...";
+    return out + "\"";
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Picture calls are recorded while a check looks at them.
+std::vector<PictureCall>* recordedPictures = nullptr;
+
+void DrawBox(HDC dc, RECT* rect, unsigned picture, unsigned frame) {
+    if (recordedPictures) recordedPictures->push_back({*rect, picture, frame});
+    HBRUSH brush = static_cast<HBRUSH>(GetStockObject((picture + frame) % 2 ? GRAY_BRUSH : BLACK_BRUSH));
+    FillRect(dc, rect, brush);
+}
+
+long linkClicks = 0;
+void CountLinkClick(std::string* target) {
+    if (target) ++linkClicks;
+}
+
+bool PutClipboardText(HWND owner, const std::string& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (block) {
+        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+    }
+    CloseClipboard();
+    return block != nullptr;
+}
+
+bool ReadClipboardText(HWND owner, std::string& text) {
+    text.clear();
+    if (!OpenClipboard(owner)) return false;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (data) {
+        const char* chars = static_cast<const char*>(GlobalLock(data));
+        if (chars) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return data != nullptr;
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+LPARAM PointParam(int x, int y) {
+    x = std::max(-32768, std::min(32767, x));
+    y = std::max(-32768, std::min(32767, y));
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
+void SetCtrlDown(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    keys[VK_LCONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// ---- Markup vocabulary ---------------------------------------------------
+
+const std::vector<std::string> realTags = {
+    "<b>", "</b>", "<i>", "</i>", "<u>", "</u>", "<col ff0000>", "<col 00c000>", "<col 0000D0>",
+    "</col>", "<a http://example.com/x>", "<a >", "<a err43434>", "</a>", "<smile>", "<zero>",
+    "<wide>", "<tall>", "<still>", "<huge>", "<B>"};
+const std::vector<std::string> oddTags = {
+    "<bb>", "<smil>", "<Smile>", "<SMILE>", "<col>", "<col >", "<col zzzzzz>", "<col 12>",
+    "<col ff00ff00ff>", "<a>", "<A x>", "</ b>", "</A>", "</COL>", "<Col ff0000>",
+    "<coll ff0000>", "< b>", "<b >", "<>", "</>", "<<b>>", "<a\nb>", "<col ff\n0000>",
+    "<i><u><b>", "</b></b></b>", "</col></col>", "<a a a>", "<I>", "<U>", "</I>", "<wide >",
+    "<zero/>", "</smile>", "<a\tx>", "<col\t00ff00>"};
+const std::vector<std::string> unterminatedTags = {"<b", "<col ff00", "<a http://x y", "<smile", "</a",
+                                                   "<", "<<", "<col ", "</", "<a "};
+const std::vector<std::string> plainWords = {"Ala", "ma", "kota", "szczegóły", "źdźbło", "Łódź",
+                                             "WWWWWW", "iiiiiii", "http://a.b/c?d=e", "...",
+                                             "x", "żółć", "MMMM", "1234567890"};
+
+std::string RandomBytes(Random& r, int length) {
+    std::string out;
+    out.reserve(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) out += r.Byte();
+    return out;
+}
+
+std::string LongWord(Random& r) {
+    int length = r.Percent(20) ? 10240 : r.SpreadLength(10240);
+    switch (r.Int(0, 3)) {
+        case 0: return RandomBytes(r, length);
+        case 1: return std::string(static_cast<size_t>(length), 'W');
+        case 2: return std::string(static_cast<size_t>(length), 'i');
+        default: {
+            std::string out;
+            while (static_cast<int>(out.size()) < length) out += r.Pick(plainWords);
+            out.resize(static_cast<size_t>(length));
+            // A cut word must not end in the middle of a space-free run by
+            // accident of the vocabulary: no spaces come from plainWords.
+            return out;
+        }
+    }
+}
+
+std::string RandomWord(Random& r) {
+    switch (r.Int(0, 2)) {
+        case 0: return RandomBytes(r, r.Int(1, 12));
+        case 1: return r.Pick(plainWords);
+        default: {
+            std::string out;
+            int length = r.Int(1, 10);
+            for (int i = 0; i < length; ++i) out += static_cast<char>(r.Int(33, 126));
+            return out;
+        }
+    }
+}
+
+std::string RandomColor(Random& r) {
+    static const char digits[] = "0123456789abcdefABCDEF";
+    std::string out = "<col ";
+    for (int i = 0; i < 6; ++i) out += digits[r.Int(0, 21)];
+    return out + ">";
+}
+
+std::string RandomBody(Random& r) {
+    std::string body;
+    int tokens = r.Percent(10) ? r.Int(0, 300) : r.Int(0, 30);
+    for (int t = 0; t < tokens; ++t) {
+        int pick = r.Int(0, 139);
+        if (pick < 12) body += '<';
+        else if (pick < 24) body += '>';
+        else if (pick < 30) body += '/';
+        else if (pick < 44) body += std::string(static_cast<size_t>(r.SpreadLength(40)), ' ');
+        else if (pick < 49) body += '\t';
+        else if (pick < 54) body += '\r';
+        else if (pick < 62) body += '\n';
+        else if (pick < 64) body += "\r\n";
+        else if (pick < 74) body += r.Pick(realTags);
+        else if (pick < 80) body += r.Pick(oddTags);
+        else if (pick < 83) body += r.Pick(unterminatedTags);
+        else if (pick < 85) {
+            // Ten and more colours open at once, words between them, then
+            // some (not always all) closed again.
+            int depth = r.Int(10, 15);
+            for (int i = 0; i < depth; ++i) body += RandomColor(r) + RandomWord(r) + ' ';
+            int closes = r.Int(0, depth + 2);
+            for (int i = 0; i < closes; ++i) body += "</col>" + RandomWord(r);
+        } else if (pick < 87) {
+            // Links inside links, closed in every order.
+            body += "<a outer>" + RandomWord(r) + " <a inner>" + RandomWord(r);
+            if (r.Percent(70)) body += "</a>" + RandomWord(r);
+            if (r.Percent(70)) body += "</a>";
+            body += RandomWord(r);
+        } else if (pick < 89) {
+            body += r.Pick(realTags) + r.Pick(realTags) + RandomWord(r) + r.Pick(realTags);
+        } else if (pick < 101) body += RandomBytes(r, r.Int(1, 12));
+        else if (pick < 113) body += RandomWord(r);
+        else if (pick < 116) body += LongWord(r);
+        else if (pick < 122) body += r.Pick(plainWords);
+        else if (pick < 130) body += ' ';
+        else body += r.Byte();
+    }
+    return body;
+}
+
+std::string RandomTitle(Random& r) {
+    switch (r.Int(0, 5)) {
+        case 0: return "";
+        case 1: return RandomBytes(r, r.Int(1, 20));
+        case 2: return std::string(static_cast<size_t>(r.SpreadLength(400)), 'W');
+        default: return r.Pick(plainWords) + ":";
+    }
+}
+
+
+// ---- A plain model of the selection --------------------------------------
+// The hit tests and the press, move, release and double-click rules written
+// out the simple way (linear scans, every range set on every move), so that
+// the control's quicker searches and its incremental range updates are
+// checked against them event by event.
+
+bool HitTestable(const cMsgItem& item) {
+    switch (item.kind) {
+        case ItemKind::Text: case ItemKind::Title: case ItemKind::Time:
+        case ItemKind::Emoticon: case ItemKind::Piece: case ItemKind::Link:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ModelMessageAt(const cListMsgs& c, int y) {
+    for (int i = static_cast<int>(c.messages.size()) - 1; i >= 0; --i) {
+        const cMsg& msg = c.messages[static_cast<size_t>(i)];
+        if (msg.top <= y && y <= msg.top + msg.height) return i;
+    }
+    return -1;
+}
+
+bool Inside(const cMsgItem& item, int dx, int dy) {
+    return item.x <= dx && dx <= item.x + item.cx && item.y <= dy && dy <= item.y + item.cy;
+}
+
+int ModelItemAt(const cMsg& msg, int x, int y) {
+    int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
+    for (int i = 0; i < msg.ItemCount(); ++i)
+        if (HitTestable(msg.items[static_cast<size_t>(i)]) && Inside(msg.items[static_cast<size_t>(i)], dx, dy)) return i;
+    return -1;
+}
+
+int ModelLinkAt(const cMsg& msg, int x, int y) {
+    int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
+    for (int i = 0; i < msg.ItemCount(); ++i) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+        if (item.kind == ItemKind::Link && Inside(item, dx, dy)) return i;
+    }
+    return -1;
+}
+
+int ModelFirstItemFrom(const cMsg& msg, int x, int y) {
+    int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
+    if (dy < 0) return 0;
+    int prevRight = 0, prevBottom = 0;
+    for (int i = 0; i < msg.ItemCount(); ++i) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+        if (!HitTestable(item)) continue;
+        if (item.x < prevRight && dx >= prevRight && dy < prevBottom) return i;
+        if (dx < item.x + item.cx && dy < item.y + item.cy) return i;
+        prevRight = item.x + item.cx;
+        prevBottom = item.y + item.cy;
+    }
+    return -1;
+}
+
+int ModelLastItemUpTo(const cMsg& msg, int x, int y) {
+    int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
+    if (dy > msg.bodyRect.bottom - msg.bodyRect.top) return msg.ItemCount() - 1;
+    for (int i = msg.ItemCount() - 1; i >= 0; --i) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+        if (!HitTestable(item)) continue;
+        if (item.x == 0 && dx < 0 && dy >= item.y) return i > 0 ? i - 1 : -1;
+        if (dx >= item.x && dy >= item.y) return i;
+    }
+    return -1;
+}
+
+struct SelectionModel {
+    bool selecting = false;
+    int selFirstMsg = -1, selLastMsg = -1, dragFirstMsg = -1, dragLastMsg = -1;
+    int selFirstItem = -1, selLastItem = -1, anchorX = -1, anchorY = -1;
+    int pressedLinkMsg = -1, pressedLinkItem = -1;
+    long clicks = 0;
+    std::vector<std::pair<int, int>> ranges;
+
+    void Load(const cListMsgs& c, long linkClicks) {
+        selecting = c.selecting != 0;
+        selFirstMsg = c.selFirstMsg;
+        selLastMsg = c.selLastMsg;
+        dragFirstMsg = c.dragFirstMsg;
+        dragLastMsg = c.dragLastMsg;
+        selFirstItem = c.selFirstItem;
+        selLastItem = c.selLastItem;
+        anchorX = c.anchorX;
+        anchorY = c.anchorY;
+        pressedLinkMsg = c.pressedLinkMsg;
+        pressedLinkItem = c.pressedLinkItem;
+        clicks = linkClicks;
+        ranges.clear();
+        for (const cMsg& msg : c.messages) ranges.push_back({msg.selFirst, msg.selLast});
+    }
+
+    void Clear() {
+        for (auto& range : ranges) range = {-1, -1};
+        selFirstMsg = selLastMsg = selFirstItem = selLastItem = -1;
+    }
+
+    void Press(const cListMsgs& c, int x, int y) {
+        if (c.messages.empty()) return;
+        int m = ModelMessageAt(c, y);
+        if (m >= 0) {
+            const cMsg& msg = c.messages[static_cast<size_t>(m)];
+            int link = ModelLinkAt(msg, x, y - msg.top);
+            if (link >= 0) {
+                pressedLinkMsg = m;
+                pressedLinkItem = link;
+                return;
+            }
+        }
+        // Only a press in a message starts a drag; any other press off a
+        // link ends one whose release was lost.
+        selecting = false;
+        if (selFirstMsg != -1) Clear();
+        if (pressedLinkMsg != -1) return;
+        anchorX = x;
+        anchorY = y;
+        selLastMsg = dragFirstMsg = dragLastMsg = -1;
+        m = ModelMessageAt(c, anchorY);
+        if (m >= 0) {
+            selFirstMsg = m;
+            selecting = true;
+        }
+    }
+
+    void Move(const cListMsgs& c, int x, int y) {
+        const int n = static_cast<int>(c.messages.size());
+        if (n == 0 || !selecting) return;
+        int m = ModelMessageAt(c, y);
+        if (m >= 0) selLastMsg = m;
+        else if (selLastMsg == -1) return;
+        bool forward = selFirstMsg < selLastMsg ||
+                       (selFirstMsg == selLastMsg && (anchorY < y || (anchorY == y && anchorX < x)));
+        int fromX = forward ? anchorX : x, fromY = forward ? anchorY : y;
+        int toX = forward ? x : anchorX, toY = forward ? y : anchorY;
+        dragFirstMsg = forward ? selFirstMsg : selLastMsg;
+        dragLastMsg = forward ? selLastMsg : selFirstMsg;
+        const cMsg& first = c.messages[static_cast<size_t>(dragFirstMsg)];
+        const cMsg& last = c.messages[static_cast<size_t>(dragLastMsg)];
+        selFirstItem = ModelFirstItemFrom(first, fromX, fromY - first.top);
+        selLastItem = ModelLastItemUpTo(last, toX, toY - last.top);
+        if (selFirstItem < 0) {
+            selFirstItem = 0;
+            if (++dragFirstMsg > n - 1) dragFirstMsg = dragLastMsg = -1;
+        }
+        if (selLastItem < 0) {
+            if (--dragLastMsg < 0) dragLastMsg = -1;
+            else selLastItem = c.messages[static_cast<size_t>(dragLastMsg)].ItemCount() - 1;
+        }
+        if (dragFirstMsg == dragLastMsg && selFirstItem > selLastItem) std::swap(selFirstItem, selLastItem);
+        for (int e = 0; e < n; ++e) {
+            int count = c.messages[static_cast<size_t>(e)].ItemCount();
+            std::pair<int, int>& range = ranges[static_cast<size_t>(e)];
+            if (dragLastMsg == -1 || e < dragFirstMsg || e > dragLastMsg) range = {-1, -1};
+            else if (e == dragFirstMsg && e == dragLastMsg) range = {selFirstItem, selLastItem};
+            else if (e == dragFirstMsg) range = {selFirstItem, count - 1};
+            else if (e == dragLastMsg) range = {0, selLastItem};
+            else range = {0, count - 1};
+        }
+    }
+
+    void Release(const cListMsgs& c, int x, int y) {
+        bool wasSelecting = selecting;
+        selecting = false;
+        if (pressedLinkMsg != -1) {
+            int m = ModelMessageAt(c, y);
+            int link = -1;
+            if (m >= 0) {
+                const cMsg& msg = c.messages[static_cast<size_t>(m)];
+                link = ModelLinkAt(msg, x, y - msg.top);
+            }
+            Clear();
+            if (link >= 0 && m == pressedLinkMsg && link == pressedLinkItem) ++clicks;
+            pressedLinkMsg = pressedLinkItem = -1;
+            return;
+        }
+        if (wasSelecting) {
+            selFirstMsg = dragFirstMsg;
+            selLastMsg = dragLastMsg;
+        }
+    }
+
+    void DoubleClick(const cListMsgs& c, int x, int y) {
+        selecting = false;
+        if (c.messages.empty()) return;
+        if (selFirstMsg != -1) Clear();
+        int m = ModelMessageAt(c, y);
+        if (m >= 0) {
+            const cMsg& msg = c.messages[static_cast<size_t>(m)];
+            int i = ModelItemAt(msg, x, y - msg.top);
+            selFirstMsg = selLastMsg = m;
+            selFirstItem = selLastItem = i;
+            ranges[static_cast<size_t>(m)] = {i, i};
+        }
+    }
+
+    std::string Compare(const cListMsgs& c, long linkClicks) const {
+        std::ostringstream out;
+        auto field = [&](const char* name, int model, int control) {
+            if (model != control) out << name << " is " << control << ", the model says " << model << "; ";
+        };
+        field("selecting", selecting ? 1 : 0, c.selecting != 0 ? 1 : 0);
+        field("selFirstMsg", selFirstMsg, c.selFirstMsg);
+        field("selLastMsg", selLastMsg, c.selLastMsg);
+        field("pressedLinkMsg", pressedLinkMsg, c.pressedLinkMsg);
+        field("pressedLinkItem", pressedLinkItem, c.pressedLinkItem);
+        field("link clicks", static_cast<int>(clicks), static_cast<int>(linkClicks));
+        for (size_t e = 0; e < c.messages.size() && e < ranges.size(); ++e) {
+            const cMsg& msg = c.messages[e];
+            if (msg.selFirst != ranges[e].first || msg.selLast != ranges[e].second)
+                out << "message " << e << " has range " << msg.selFirst << ".." << msg.selLast
+                    << ", the model says " << ranges[e].first << ".." << ranges[e].second
+                    << " (of " << msg.ItemCount() << " items); ";
+        }
+        return out.str();
+    }
+};
+
+// The text a message's range copies, or false where the rules leave it open
+// (a range that starts or ends on an element without a text span).
+bool ModelMessageText(const cMsg& msg, std::string& out) {
+    out.clear();
+    int first = msg.selFirst, last = msg.selLast;
+    if (first == -1 && last == -1) return true;
+    if (first == 0) out += msg.title + ' ';
+    if (first <= 1 && 1 <= last) out += msg.time + '\n';
+    size_t from = 0, to = 0;
+    if (first > 2) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(first)];
+        if (!item.HasTextSpan()) return false;
+        from = static_cast<size_t>(item.textStart);
+    }
+    if (last >= 2) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(last)];
+        if (!item.HasTextSpan()) return false;
+        to = static_cast<size_t>(item.textStart + item.textLength);
+    }
+    if (to > from) out.append(msg.body, from, to - from);
+    if (last == msg.ItemCount() - 1) out += '\n';
+    return true;
+}
+
+}  // namespace
+
+class Stress : public ControlTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override {
+        if (control) Destroy();
+        SetCtrlDown(false);
+        if (measureDC) DeleteDC(measureDC);
+    }
+
+    void NewControl(Random& r);
+    void Step(Random& r);
+    std::string CheckInvariants();
+    std::string CheckCopy(Random& r, bool byKey);
+
+    void AddRandomMessage(Random& r);
+    void AddWithMissingStyle(Random& r);
+    void ResizeRandomly(Random& r);
+    void Restyle(Random& r);
+    void ScrollBar(Random& r);
+    void PressKey(Random& r);
+    void Wheel(Random& r);
+    void MouseSequence(Random& r);
+    POINT RandomPoint(Random& r);
+    // What the scroll bar makes of a position the control sets.
+    int ScrollBarClamp(int position);
+    int ScrollRangeMax();
+    void ExpectScroll(int expected, const std::string& what);
+    // Runs `action` and compares the pictures it drew with the emoticons and
+    // icons of the visible messages (one repaint), or with the animated
+    // emoticons of the visible messages (a timer tick).
+    template <typename Action>
+    void ExpectPaint(const std::string& what, bool tick, Action action);
+    std::vector<PictureCall> ExpectedPictures(bool tick);
+    void Relay(UINT message, WPARAM wParam, POINT p);
+
+    int ClientW() const { return ClientWidth(); }
+    int ClientH() const { return ClientHeight(); }
+
+    Trail trail;
+    // Every byte of every stored title, time and body.
+    bool textBytes[256] = {};
+    // "ABC" in each style's title font: the header line height.
+    std::vector<int> headerHeights;
+    // Each message's title height in its style's title font.
+    std::vector<int> titleHeights;
+    HDC measureDC = nullptr;
+    int TextHeight(HFONT font, const std::string& text) {
+        if (!measureDC) measureDC = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(measureDC, font);
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(measureDC, text.data(), static_cast<int>(text.size()), &size);
+        SelectObject(measureDC, old);
+        return size.cy;
+    }
+    size_t totalItems = 0;
+    size_t totalBody = 0;
+    long live = 0;
+    long steps = 0;
+    long copies = 0;
+    long added = 0;
+    long recreated = 0;
+    long picturesChecked = 0;
+    int lastPick = -1;
+    SelectionModel model;
+    // Time spent per kind of step (LISTMSGS_STRESS_PROFILE=1).
+    double pickSeconds[10] = {};
+    long pickCounts[10] = {};
+    double checkSeconds = 0;
+};
+
+void Stress::NewControl(Random& r) {
+    if (control) {
+        Destroy();
+        if (ListMsgsLiveGdiObjects() != live)
+            ADD_FAILURE() << trail.Describe() << "GDI objects after destroying a control: "
+                          << ListMsgsLiveGdiObjects() << ", before it was made: " << live;
+        ++recreated;
+    }
+    live = ListMsgsLiveGdiObjects();
+    std::memset(textBytes, 0, sizeof textBytes);
+    headerHeights.clear();
+    titleHeights.clear();
+    totalItems = totalBody = 0;
+
+    Create(r.Int(100, 600), r.Int(50, 700));
+    control->SetSeparator(r.Pick(std::vector<int>{0, 1, 1, 3}), 0x808080);
+    control->linkCallback = CountLinkClick;
+    control->RegisterEmoticon("smile", DrawBox, 0, 4, 19, 19);
+    control->RegisterEmoticon("zero", DrawBox, 1, 0, 18, 18);   // no frames: a still picture
+    control->RegisterEmoticon("wide", DrawBox, 2, 3, 700, 24);  // wider than most lines
+    control->RegisterEmoticon("huge", DrawBox, 3, 2, 12000, 30);  // wider than any line
+    control->RegisterEmoticon("tall", DrawBox, 4, 2, 20, 90);
+    control->RegisterEmoticon("still", DrawBox, 5, 1, 16, 16);
+    control->RegisterEmoticon("B", DrawBox, 6, 7, 10, 10);  // differs from the bold tag by case
+    AddStyle(1, 3, 3);
+    AddStyle(0, 0, 0);
+    int framed = AddStyle(4, 8, 6);
+    control->GetStyle(framed)->SetIcon(DrawBox, 1);
+    control->GetStyle(framed)->SetMargins(1, 7, 12, 2);
+    if (r.Percent(50)) {
+        int big = AddStyle(2, 2, 1);
+        LOGFONTA body = BodyLogFont();
+        body.lfHeight = 30;
+        control->GetStyle(big)->SetTextFonts(&body, 0x000080);
+    }
+    for (cMsgStyle& style : control->styles)
+        headerHeights.push_back(TextHeight(style.titleFont, "ABC"));
+    trail.Note("new control " + std::to_string(ClientW()) + "x" + std::to_string(ClientH()) +
+               ", separator " + std::to_string(control->separatorWidth) + ", " +
+               std::to_string(control->styles.size()) + " styles");
+}
+
+void Stress::AddRandomMessage(Random& r) {
+    std::string title = RandomTitle(r);
+    std::string body = RandomBody(r);
+    int style = r.Int(0, static_cast<int>(control->styles.size()) - 1);
+    trail.Note("AddMessage(\"" + Escaped(title.substr(0, 40)) + "\", " + Shown(body) + ", " +
+               std::to_string(style) + ")");
+    // The new message's title height is needed for the check of the repaint.
+    titleHeights.push_back(TextHeight(control->styles[static_cast<size_t>(style)].titleFont, title));
+    ExpectPaint("AddMessage", false, [&] { control->AddMessage(title.c_str(), body.c_str(), style); });
+    ExpectScroll(ScrollBarClamp(control->totalHeight - ClientH()), "AddMessage");
+    ++added;
+    const cMsg& msg = control->messages.back();
+    for (const std::string* text : {&msg.title, &msg.time, &msg.body})
+        for (unsigned char c : *text) textBytes[c] = true;
+    totalItems += msg.items.size();
+    totalBody += msg.body.size();
+}
+
+void Stress::AddWithMissingStyle(Random& r) {
+    int style = r.Percent(50) ? static_cast<int>(control->styles.size()) : -1 - r.Int(0, 5);
+    trail.Note("AddMessage with missing style " + std::to_string(style));
+    size_t before = control->messages.size();
+    int height = control->totalHeight;
+    int position = ScrollPos();
+    bool threw = false;
+    try {
+        control->AddMessage("x", "y", style);
+    } catch (const std::out_of_range&) {
+        threw = true;
+    }
+    EXPECT_TRUE(threw) << trail.Describe();
+    EXPECT_EQ(control->messages.size(), before) << trail.Describe();
+    EXPECT_EQ(control->totalHeight, height) << trail.Describe();
+    EXPECT_EQ(ScrollPos(), position) << trail.Describe();
+}
+
+void Stress::ResizeRandomly(Random& r) {
+    int width, height;
+    int kind = r.Int(0, 9);
+    if (kind < 3) width = r.Pick(std::vector<int>{0, 1, 10, 10000});
+    else if (kind < 7) width = r.Int(0, 1200);
+    else width = r.Int(150, 500);
+    kind = r.Int(0, 9);
+    if (kind < 1) height = 0;
+    else if (kind < 2) height = r.Int(1, 30);
+    else height = r.Int(0, 900);
+    RECT area = {0, 0, width, height};
+    if (r.Percent(20)) OffsetRect(&area, r.Int(-50, 50), r.Int(-50, 50));
+    trail.Note("Move " + std::to_string(width) + "x" + std::to_string(height));
+    int before = ScrollPos();
+    control->Move(&area);
+    ExpectScroll(ScrollBarClamp(before), "Move");
+}
+
+// Changes a style and lays everything out again, as a size change would.
+void Stress::Restyle(Random& r) {
+    int number = r.Int(0, static_cast<int>(control->styles.size()) - 1);
+    cMsgStyle* style = control->GetStyle(static_cast<unsigned>(number));
+    int what = r.Int(0, 5);
+    std::string action = "restyle " + std::to_string(number) + ": ";
+    switch (what) {
+        case 0: {
+            int l = r.Int(0, 20), t = r.Int(0, 20), rr = r.Int(0, 20), b = r.Int(0, 20);
+            style->SetMargins(l, t, rr, b);
+            action += "margins " + std::to_string(l) + "," + std::to_string(t) + "," +
+                      std::to_string(rr) + "," + std::to_string(b);
+            break;
+        }
+        case 1: {
+            int gap = r.Int(0, 12);
+            style->SetGap(gap);
+            action += "gap " + std::to_string(gap);
+            break;
+        }
+        case 2: {
+            int frame = r.Int(0, 6);
+            style->SetFrame(frame, 0x202020);
+            action += "frame " + std::to_string(frame);
+            break;
+        }
+        case 3: {
+            LOGFONTA font = TitleLogFont();
+            font.lfHeight = r.Pick(std::vector<int>{0, 1, 8, 15, 40});
+            style->SetTitleFont(&font, 0x000000);
+            action += "title font " + std::to_string(font.lfHeight);
+            break;
+        }
+        case 4: {
+            LOGFONTA font = BodyLogFont();
+            font.lfHeight = r.Pick(std::vector<int>{0, 1, 9, 13, 36});
+            if (r.Percent(20)) std::strcpy(font.lfFaceName, "NoSuchFaceAnywhere");
+            style->SetTextFonts(&font, 0x000000);
+            action += "body fonts " + std::to_string(font.lfHeight);
+            break;
+        }
+        default: {
+            LOGFONTA font = TimeLogFont();
+            font.lfHeight = r.Pick(std::vector<int>{0, 5, 10, 25});
+            style->SetTimeFont(&font, 0x505050);
+            action += "time font " + std::to_string(font.lfHeight);
+            break;
+        }
+    }
+    headerHeights[static_cast<size_t>(number)] = TextHeight(style->titleFont, "ABC");
+    for (size_t i = 0; i < control->messages.size(); ++i)
+        if (control->messages[i].style == number)
+            titleHeights[i] = TextHeight(style->titleFont, control->messages[i].title);
+    trail.Note(action + ", then WM_SIZE at the same size");
+    int before = ScrollPos();
+    SendMessageA(control->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientW(), ClientH()));
+    ExpectScroll(ScrollBarClamp(before), "WM_SIZE after a style change");
+    totalItems = 0;
+    for (const cMsg& msg : control->messages) totalItems += msg.items.size();
+}
+
+void Stress::ScrollBar(Random& r) {
+    int code = r.Percent(5) ? r.Int(9, 40) : r.Int(SB_LINEUP, SB_ENDSCROLL);
+    int position = 0;
+    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+        int kind = r.Int(0, 3);
+        if (kind == 0) position = r.Int(0, 65535);
+        else if (kind == 1) position = r.Int(0, std::max(0, control->totalHeight)) & 0xFFFF;
+        else if (kind == 2) position = r.Pick(std::vector<int>{0, 1, 32767, 32768, 65535});
+        else position = (ScrollPos() + r.Int(-500, 500)) & 0xFFFF;
+    }
+    trail.Note("WM_VSCROLL " + std::to_string(code) + " pos " + std::to_string(position));
+    int p = ScrollPos(), m = ScrollRangeMax(), page = ClientH();
+    int requested = p;
+    bool known = true;
+    switch (code) {
+        case SB_LINEUP: requested = p - 50; break;
+        case SB_LINEDOWN: requested = p + 50; break;
+        case SB_PAGEUP: requested = p - page; break;
+        case SB_PAGEDOWN: requested = p + page; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            // Past 16 bits the control may widen the field; below it is exact.
+            requested = position;
+            known = m <= 0xFFFF;
+            break;
+        case SB_TOP: requested = 0; break;
+        case SB_BOTTOM: requested = m; break;
+        default: break;
+    }
+    requested = std::min(std::max(requested, 0), m);
+    ExpectPaint("WM_VSCROLL", false,
+                [&] { SendMessageA(control->hwnd, WM_VSCROLL, MAKEWPARAM(code, position), 0); });
+    if (known) ExpectScroll(ScrollBarClamp(requested), "WM_VSCROLL " + std::to_string(code));
+}
+
+void Stress::PressKey(Random& r) {
+    static const std::vector<WPARAM> keys = {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_UP, VK_DOWN,
+                                             VK_LEFT,  VK_RIGHT, 'C',   'A',     VK_RETURN, VK_SPACE};
+    WPARAM key = r.Pick(keys);
+    bool ctrl = r.Percent(30);
+    trail.Note(std::string("OnKeyDown ") + std::to_string(key) + (ctrl ? " with Ctrl" : ""));
+    if (key == 'C' && ctrl) {
+        std::string problem = CheckCopy(r, true);
+        EXPECT_EQ(problem, "") << trail.Describe();
+        return;
+    }
+    SetCtrlDown(ctrl);
+    if (key == 'C') {
+        // Without Ctrl the C key does nothing at all, the clipboard included.
+        std::string sentinel = "untouched " + std::to_string(steps);
+        PutClipboardText(parent, sentinel);
+        int before = ScrollPos();
+        ExpectPaint("the C key", false, [&] {
+            control->OnKeyDown(key, 0);
+            // The key draws nothing: draw once to compare with one repaint.
+            control->RedrawBackBuffer();
+        });
+        ExpectScroll(before, "the C key");
+        std::string text;
+        ReadClipboardText(parent, text);
+        EXPECT_EQ(text, sentinel) << trail.Describe();
+    } else {
+        int p = ScrollPos(), m = ScrollRangeMax(), page = ClientH();
+        int requested = p;
+        switch (key) {
+            case VK_PRIOR: requested = p - page; break;
+            case VK_NEXT: requested = p + page; break;
+            case VK_END: requested = m; break;
+            case VK_HOME: requested = 0; break;
+            case VK_UP: requested = p - 50; break;
+            case VK_DOWN: requested = p + 50; break;
+            default: break;
+        }
+        requested = std::min(std::max(requested, 0), m);
+        ExpectPaint("OnKeyDown", false, [&] { control->OnKeyDown(key, 0); });
+        ExpectScroll(ScrollBarClamp(requested), "OnKeyDown " + std::to_string(key));
+    }
+    SetCtrlDown(false);
+}
+
+void Stress::Wheel(Random& r) {
+    int distance = r.Pick(std::vector<int>{0, 120, -120, 1, -1, 240, -240, 32767, -32768});
+    trail.Note("ScrollByWheel " + std::to_string(distance));
+    int p = ScrollPos(), m = ScrollRangeMax();
+    int requested = std::min(std::max(distance > 0 ? p - 50 : p + 50, 0), m);
+    ExpectPaint("ScrollByWheel", false, [&] { control->ScrollByWheel(distance); });
+    ExpectScroll(ScrollBarClamp(requested), "ScrollByWheel");
+}
+
+int Stress::ScrollRangeMax() {
+    int low = 0, high = 0;
+    GetScrollRange(control->hwnd, SB_VERT, &low, &high);
+    return high;
+}
+
+int Stress::ScrollBarClamp(int position) {
+    int highest = std::max(0, control->totalHeight - std::max(1, ClientH()));
+    return std::max(0, std::min(position, highest));
+}
+
+void Stress::ExpectScroll(int expected, const std::string& what) {
+    int position = ScrollPos();
+    if (position != expected)
+        ADD_FAILURE() << trail.Describe() << what << " left the scroll position at " << position
+                      << ", expected " << expected << " (totalHeight " << control->totalHeight
+                      << ", client height " << ClientH() << ")";
+}
+
+std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
+    std::vector<PictureCall> calls;
+    const cListMsgs& c = *control;
+    if (!c.hwnd || !c.backBuffer) return calls;
+    const int p = ScrollPos();
+    const int band = ClientH();
+    for (size_t i = 0; i < c.messages.size(); ++i) {
+        const cMsg& msg = c.messages[i];
+        int bottom = msg.top + msg.height;
+        bool visible = (p <= msg.top && msg.top <= p + band) || (p <= bottom && bottom <= p + band) ||
+                       (msg.top <= p && p + band <= bottom);
+        if (!visible) continue;
+        const int yOffset = msg.top - p;
+        const cMsgStyle& style = c.styles[static_cast<size_t>(msg.style)];
+        if (!tick && style.iconProc) {
+            int x = style.margins.left + style.frameWidth;
+            int y = yOffset + style.margins.top + style.frameWidth + titleHeights[i] + style.gap;
+            calls.push_back({{x, y, x + 16, y + 16}, static_cast<unsigned>(style.iconPicture), 0});
+        }
+        for (const cMsgItem& item : msg.items) {
+            if (item.kind != ItemKind::Emoticon || !item.emoticon) continue;
+            const cEmoticon& e = *item.emoticon;
+            if (tick && e.frameCount <= 1) continue;
+            int x = msg.bodyRect.left + item.x;
+            int y = yOffset + msg.bodyRect.top + item.y;
+            unsigned frame = tick ? c.animationTick % e.frameCount : e.currentFrame;
+            calls.push_back({{x, y, x + e.width, y + e.height}, static_cast<unsigned>(e.pictureIndex), frame});
+        }
+    }
+    return calls;
+}
+
+template <typename Action>
+void Stress::ExpectPaint(const std::string& what, bool tick, Action action) {
+    std::vector<PictureCall> calls;
+    recordedPictures = &calls;
+    action();
+    recordedPictures = nullptr;
+    std::vector<PictureCall> expected = ExpectedPictures(tick);
+    picturesChecked += static_cast<long>(expected.size());
+    size_t same = 0;
+    while (same < calls.size() && same < expected.size() &&
+           EqualRect(&calls[same].rect, &expected[same].rect) &&
+           calls[same].picture == expected[same].picture && calls[same].frame == expected[same].frame)
+        ++same;
+    if (same == calls.size() && same == expected.size()) return;
+    std::ostringstream out;
+    out << what << " drew " << calls.size() << " pictures, expected " << expected.size()
+        << "; the first difference at call " << same << ": ";
+    auto show = [&](const std::vector<PictureCall>& v) {
+        if (same >= v.size()) return std::string("none");
+        const PictureCall& call = v[same];
+        return "picture " + std::to_string(call.picture) + " frame " + std::to_string(call.frame) +
+               " at " + std::to_string(call.rect.left) + "," + std::to_string(call.rect.top) + "," +
+               std::to_string(call.rect.right) + "," + std::to_string(call.rect.bottom);
+    };
+    out << show(calls) << ", expected " << show(expected);
+    ADD_FAILURE() << trail.Describe() << out.str();
+}
+
+POINT Stress::RandomPoint(Random& r) {
+    const int p = ScrollPos();
+    const int w = ClientW(), h = ClientH();
+    const int n = static_cast<int>(control->messages.size());
+    int kind = r.Int(0, 9);
+    if (n > 0 && kind < 6) {
+        // On or around an element of a message, mostly of a visible one.
+        int m = r.Int(0, n - 1);
+        if (r.Percent(70)) {
+            std::vector<int> visible;
+            for (int i = 0; i < n; ++i)
+                if (control->messages[i].IntersectsBand(p, h)) visible.push_back(i);
+            if (!visible.empty()) m = r.Pick(visible);
+        }
+        const cMsg& msg = control->messages[static_cast<size_t>(m)];
+        const cMsgItem& item = msg.items[static_cast<size_t>(r.Int(0, msg.ItemCount() - 1))];
+        int x = msg.bodyRect.left + item.x + r.Int(-2, std::max(0, item.cx) + 2);
+        int y = msg.top + msg.bodyRect.top + item.y + r.Int(-2, std::max(0, item.cy) + 2) - p;
+        if (r.Percent(15)) x = r.Pick(std::vector<int>{0, msg.bodyRect.left - 1, msg.bodyRect.right + 1, w + 5});
+        return {x, y};
+    }
+    if (n > 0 && kind < 8) {
+        // Between messages, on the edges of one, above the first, below the last.
+        const cMsg& msg = control->messages[static_cast<size_t>(r.Int(0, n - 1))];
+        int y = r.Pick(std::vector<int>{msg.top - 1, msg.top, msg.top + msg.height,
+                                        msg.top + msg.height + 1,
+                                        msg.top + msg.height + control->separatorWidth,
+                                        -1, control->totalHeight + 1});
+        return {r.Int(-5, w + 5), y - p};
+    }
+    if (kind == 8) return {r.Int(0, std::max(0, w)), r.Int(0, std::max(0, h))};
+    // Outside the window, negative ones included.
+    return {r.Pick(std::vector<int>{-32768, -1000, -1, w, w + 1, 32767, r.Int(-100, w + 100)}),
+            r.Pick(std::vector<int>{-32768, -1000, -1, h, h + 1, 32767, r.Int(-100, h + 100)})};
+}
+
+void Stress::Relay(UINT message, WPARAM wParam, POINT p) {
+    if (::testing::Test::HasFailure()) return;
+    static const char* const names[] = {"move", "down", "up", "dblclk"};
+    int which = message == WM_MOUSEMOVE ? 0 : message == WM_LBUTTONDOWN ? 1 : message == WM_LBUTTONUP ? 2 : 3;
+    int x = std::max(-32768, std::min(32767, static_cast<int>(p.x)));
+    int y = std::max(-32768, std::min(32767, static_cast<int>(p.y)));
+    int scroll = ScrollPos();
+    trail.Note(std::string("mouse ") + names[which] + " " + std::to_string(x) + "," +
+               std::to_string(y) + " (scroll " + std::to_string(scroll) + ")");
+    const cListMsgs& c = *control;
+    int contentY = y + scroll;
+    switch (which) {
+        case 0: model.Move(c, x, contentY); break;
+        case 1: model.Press(c, x, contentY); break;
+        case 2: model.Release(c, x, contentY); break;
+        default: model.DoubleClick(c, x, contentY); break;
+    }
+    SendMessageA(control->hwnd, message, wParam, PointParam(x, y));
+    std::string differences = model.Compare(c, linkClicks);
+    if (!differences.empty()) {
+        ADD_FAILURE() << trail.Describe() << "after the mouse " << names[which] << ": " << differences;
+        return;
+    }
+    if (which == 0 && !c.messages.empty()) {
+        int m = ModelMessageAt(c, contentY);
+        bool overLink = m >= 0 && ModelLinkAt(c.messages[static_cast<size_t>(m)], x,
+                                              contentY - c.messages[static_cast<size_t>(m)].top) >= 0;
+        HCURSOR expected = LoadCursorA(nullptr, overLink ? IDC_HAND : IDC_IBEAM);
+        HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(control->hwnd, GCLP_HCURSOR));
+        if (cursor != expected)
+            ADD_FAILURE() << trail.Describe() << "the cursor after a move is not the "
+                          << (overLink ? "hand" : "text beam");
+    }
+}
+
+void Stress::MouseSequence(Random& r) {
+    model.Load(*control, linkClicks);
+    int events = r.Int(1, 8);
+    for (int e = 0; e < events; ++e) {
+        int kind = r.Int(0, 99);
+        POINT p = RandomPoint(r);
+        if (kind < 20) {
+            Relay(WM_LBUTTONDOWN, MK_LBUTTON, p);
+        } else if (kind < 65) {
+            Relay(WM_MOUSEMOVE, r.Percent(80) ? MK_LBUTTON : 0, p);
+        } else if (kind < 85) {
+            Relay(WM_LBUTTONUP, 0, p);
+        } else if (kind < 93) {
+            // A double click as the system delivers it.
+            Relay(WM_LBUTTONDOWN, MK_LBUTTON, p);
+            Relay(WM_LBUTTONUP, 0, p);
+            Relay(WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+            Relay(WM_LBUTTONUP, 0, p);
+        } else {
+            Relay(WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+        }
+        if (::testing::Test::HasFailure()) return;
+        std::string problem = CheckInvariants();
+        if (!problem.empty()) {
+            ADD_FAILURE() << trail.Describe() << problem;
+            return;
+        }
+    }
+}
+
+// Copies (CopySelection, or Ctrl+C through OnKeyDown) and compares the
+// clipboard with the selection's text; with nothing selected the clipboard
+// keeps what it had.
+std::string Stress::CheckCopy(Random& r, bool byKey) {
+    std::string sentinel = "sentinel " + std::to_string(steps) + " " + std::to_string(r.Int(0, 999));
+    if (!PutClipboardText(parent, sentinel)) return "the test could not put text on the clipboard";
+    bool nothing = control->selLastMsg == -1;
+    std::string expected;
+    control->GetSelectedText(expected);
+    if (byKey) {
+        SetCtrlDown(true);
+        control->OnKeyDown('C', 0);
+        SetCtrlDown(false);
+    } else {
+        control->CopySelection();
+    }
+    ++copies;
+    std::string got;
+    ReadClipboardText(parent, got);
+    std::string want = nothing ? sentinel : WithCrLf(expected);
+    if (got != want)
+        return "clipboard after copying holds " + Shown(got, 200) + ", expected " + Shown(want, 200);
+    return "";
+}
+
+std::string Stress::CheckInvariants() {
+    std::ostringstream fail;
+    cListMsgs& c = *control;
+    const int n = static_cast<int>(c.messages.size());
+    const int s = c.separatorWidth;
+    const int W = ClientW();
+    const int H = ClientH();
+
+    if (!c.layoutComplete) return "the last layout stopped early although no WM_SIZE was waiting";
+
+    std::set<const cEmoticon*> registered;
+    for (auto& entry : c.emoticons) registered.insert(&entry.second);
+
+    long sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const cMsg& msg = c.messages[static_cast<size_t>(i)];
+        fail << "message " << i << " (" << Shown(msg.body) << ", style " << msg.style << "): ";
+        if (msg.index != i) return fail.str() + "index " + std::to_string(msg.index);
+        int expectedTop = i == 0 ? 0 : c.messages[i - 1].top + c.messages[i - 1].height + s;
+        if (msg.top != expectedTop)
+            return fail.str() + "top " + std::to_string(msg.top) + ", expected " + std::to_string(expectedTop);
+        sum += msg.height;
+
+        const cMsgStyle& style = c.styles[static_cast<size_t>(msg.style)];
+        const int L = style.margins.left, T = style.margins.top, R = style.margins.right,
+                  B = style.margins.bottom, F = style.frameWidth, G = style.gap;
+        const int Wa = W - L - R - 2 * F - 2 * G - 16;
+        const int Hh = headerHeights[static_cast<size_t>(msg.style)];
+        const int Hb = msg.height - (T + B + 2 * F + G + Hh);
+        if (Hb < 16) return fail.str() + "height " + std::to_string(msg.height) + " leaves a body of " + std::to_string(Hb);
+
+        const int count = msg.ItemCount();
+        if (count < 2) return fail.str() + "fewer than two items";
+        if (msg.items[0].kind != ItemKind::Title) return fail.str() + "item 0 is not the Title";
+        if (msg.items[1].kind != ItemKind::Time) return fail.str() + "item 1 is not the Time";
+        // The title as the style's title font measures it now (the Title
+        // item keeps the size it had when the message was parsed).
+        const int Ht = titleHeights[static_cast<size_t>(i)];
+        RECT expectedBody = {L + F + 2 * G + 16, T + F + Ht + G, W - F - R, msg.height - F - B};
+        if (!EqualRect(&msg.bodyRect, &expectedBody)) {
+            fail << "bodyRect " << msg.bodyRect.left << "," << msg.bodyRect.top << ","
+                 << msg.bodyRect.right << "," << msg.bodyRect.bottom << ", expected "
+                 << expectedBody.left << "," << expectedBody.top << "," << expectedBody.right << ","
+                 << expectedBody.bottom;
+            return fail.str();
+        }
+
+        const int bodyLength = static_cast<int>(msg.body.size());
+        int pieceStart = -1, pieceEnd = -1;  // span covered by the pieces just before
+        for (int j = 2; j < count; ++j) {
+            const cMsgItem& item = msg.items[static_cast<size_t>(j)];
+            auto where = [&]() {
+                return fail.str() + "item " + std::to_string(j) + " of " + std::to_string(count) +
+                       " (kind " + std::to_string(item.kind) + ", x " + std::to_string(item.x) +
+                       " y " + std::to_string(item.y) + " cx " + std::to_string(item.cx) + " cy " +
+                       std::to_string(item.cy) + ", text " + std::to_string(item.textStart) + "+" +
+                       std::to_string(item.textLength) + ", Wa " + std::to_string(Wa) + "): ";
+            };
+            switch (item.kind) {
+                case ItemKind::Text: case ItemKind::Emoticon: case ItemKind::LineBreak:
+                case ItemKind::Hidden: case ItemKind::Piece: case ItemKind::Link:
+                    break;
+                default:
+                    return where() + "a header or unknown kind among the body items";
+            }
+            if (item.HasTextSpan()) {
+                if (item.textStart < 0 || item.textLength < 1 || item.textStart > bodyLength ||
+                    item.textLength > bodyLength - item.textStart)
+                    return where() + "text span outside the body of " + std::to_string(bodyLength);
+            }
+            bool placed = item.kind == ItemKind::Text || item.kind == ItemKind::Link ||
+                          item.kind == ItemKind::Piece || item.kind == ItemKind::Emoticon;
+            if (placed) {
+                if (item.x < 0 || item.y < 0) return where() + "placed left of or above the body";
+                bool excused = (item.kind == ItemKind::Piece && item.textLength == 1) ||
+                               (item.kind == ItemKind::Emoticon && item.cx > Wa);
+                if (!excused && item.x + item.cx > Wa) return where() + "ends past the line width";
+                if (item.y + item.cy > Hb)
+                    return where() + "ends below the body height " + std::to_string(Hb);
+            }
+            if (item.kind == ItemKind::Emoticon) {
+                if (!registered.count(item.emoticon)) return where() + "points at no registry entry";
+                if (item.cx != item.emoticon->width + 1 || item.cy != item.emoticon->height)
+                    return where() + "size differs from its entry";
+            }
+            // Pieces stand right before the hidden run they cover, in order.
+            if (item.kind == ItemKind::Piece) {
+                if (pieceStart < 0) {
+                    pieceStart = item.textStart;
+                } else if (item.textStart != pieceEnd) {
+                    return where() + "piece does not follow the one before it";
+                }
+                pieceEnd = item.textStart + item.textLength;
+            } else {
+                if (pieceStart >= 0) {
+                    if (item.kind != ItemKind::Hidden || item.textStart != pieceStart ||
+                        item.textStart + item.textLength != pieceEnd)
+                        return where() + "pieces are not followed by the hidden run they cover";
+                } else if (item.kind == ItemKind::Hidden && msg.body[static_cast<size_t>(item.textStart)] != ' ') {
+                    return where() + "hidden without pieces, yet not a run of spaces";
+                }
+                pieceStart = pieceEnd = -1;
+            }
+        }
+        if (pieceStart >= 0) return fail.str() + "pieces at the end of the items";
+
+        bool none = msg.selFirst == -1 && msg.selLast == -1;
+        bool range = msg.selFirst >= 0 && msg.selFirst <= msg.selLast && msg.selLast < count;
+        if (!none && !range)
+            return fail.str() + "selection " + std::to_string(msg.selFirst) + ".." +
+                   std::to_string(msg.selLast) + " with " + std::to_string(count) + " items";
+        fail.str("");
+    }
+    long total = n == 0 ? 0 : sum + static_cast<long>(n - 1) * s;
+    if (c.totalHeight != total)
+        return "totalHeight " + std::to_string(c.totalHeight) + ", expected " + std::to_string(total);
+
+    for (int index : {c.selFirstMsg, c.selLastMsg, c.dragFirstMsg, c.dragLastMsg, c.pressedLinkMsg})
+        if (index < -1 || index >= n)
+            return "a message index of the selection is " + std::to_string(index) + " with " +
+                   std::to_string(n) + " messages";
+
+    int p = ScrollPos();
+    int highest = std::max(0, c.totalHeight - std::max(1, H));
+    if (p < 0 || p > highest)
+        return "scroll position " + std::to_string(p) + " outside 0.." + std::to_string(highest);
+
+    std::string text;
+    int result = c.GetSelectedText(text);
+    if (result != (n == 0 ? 1 : 0)) return "GetSelectedText returned " + std::to_string(result);
+    for (unsigned char ch : text)
+        if (!textBytes[ch] && ch != '\r' && ch != '\n' && ch != ' ')
+            return "the selection's text " + Shown(text, 120) + " holds a byte that no message has: " +
+                   std::to_string(ch);
+    size_t bound = 0;
+    bool known = true;
+    std::string modelText, part;
+    for (int i = std::max(0, c.selFirstMsg); i <= std::min(c.selLastMsg, n - 1); ++i) {
+        const cMsg& msg = c.messages[static_cast<size_t>(i)];
+        bound += msg.title.size() + msg.time.size() + msg.body.size() + 4;
+        std::string own;
+        msg.GetSelectedText(own);
+        if (ModelMessageText(msg, part)) {
+            if (own != part)
+                return "message " + std::to_string(i) + " copies " + Shown(own, 120) + ", expected " +
+                       Shown(part, 120) + " (range " + std::to_string(msg.selFirst) + ".." +
+                       std::to_string(msg.selLast) + ")";
+        } else {
+            known = false;
+            // Left open where the range ends on an emoticon or a line break;
+            // still the body part must be one stretch of the body.
+            std::string rest = own;
+            if (msg.selFirst == 0 && rest.compare(0, msg.title.size() + 1, msg.title + ' ') == 0)
+                rest.erase(0, msg.title.size() + 1);
+            if (msg.selFirst <= 1 && 1 <= msg.selLast && rest.compare(0, msg.time.size() + 1, msg.time + '\n') == 0)
+                rest.erase(0, msg.time.size() + 1);
+            if (msg.selLast == msg.ItemCount() - 1 && !rest.empty() && rest.back() == '\n') rest.pop_back();
+            if (!rest.empty() && msg.body.find(rest) == std::string::npos)
+                return "message " + std::to_string(i) + " copies " + Shown(own, 120) +
+                       ", which is no stretch of its body";
+            part = own;
+        }
+        modelText += part + '\n';
+    }
+    while (!modelText.empty() && modelText.back() == '\n') modelText.pop_back();
+    if (known && text != modelText)
+        return "the selection's text is " + Shown(text, 120) + ", expected " + Shown(modelText, 120);
+    if (text.size() > bound)
+        return "the selection's text is " + std::to_string(text.size()) +
+               " bytes, more than its messages hold (" + std::to_string(bound) + ")";
+    return "";
+}
+
+void Stress::Step(Random& r) {
+    if (control->messages.size() > 40 || totalItems > 60000 || totalBody > 250000 || r.Int(0, 2999) == 0) {
+        NewControl(r);
+        return;
+    }
+    int pick = r.Int(0, 999);
+    lastPick = pick;
+    if (pick < 130) {
+        AddRandomMessage(r);
+    } else if (pick < 132) {
+        AddWithMissingStyle(r);
+    } else if (pick < 200) {
+        ResizeRandomly(r);
+    } else if (pick < 210) {
+        Restyle(r);
+    } else if (pick < 320) {
+        ScrollBar(r);
+    } else if (pick < 390) {
+        PressKey(r);
+    } else if (pick < 440) {
+        Wheel(r);
+    } else if (pick < 800) {
+        MouseSequence(r);
+    } else if (pick < 830) {
+        std::string problem = CheckCopy(r, false);
+        trail.Note("CopySelection");
+        EXPECT_EQ(problem, "") << trail.Describe();
+    } else if (pick < 900) {
+        trail.Note("OnTimer");
+        bool direct = r.Percent(50);
+        ExpectPaint("OnTimer", true, [&] {
+            if (direct)
+                control->OnTimer();
+            else
+                SendMessageA(control->hwnd, WM_TIMER, 0, 0);
+        });
+    } else if (pick < 940) {
+        trail.Note("PumpMessages");
+        PumpMessages();
+    } else if (pick < 960) {
+        trail.Note("RedrawBackBuffer, ScrollToBottom");
+        ExpectPaint("RedrawBackBuffer", false, [&] { control->RedrawBackBuffer(); });
+        if (r.Percent(50)) {
+            ExpectPaint("ScrollToBottom", false, [&] { control->ScrollToBottom(); });
+            ExpectScroll(ScrollBarClamp(control->totalHeight - ClientH()), "ScrollToBottom");
+        }
+        bool bottom = control->IsScrolledToBottom();
+        if (bottom != (ScrollPos() == control->totalHeight - ClientH()))
+            ADD_FAILURE() << trail.Describe() << "IsScrolledToBottom says " << bottom;
+    } else {
+        // Several messages in a row, as a host replaying a log.
+        int burst = r.Int(2, 6);
+        for (int i = 0; i < burst; ++i) AddRandomMessage(r);
+    }
+}
+
+TEST_F(Stress, RandomStepsKeepEveryInvariant) {
+    std::string seedText = Env("LISTMSGS_STRESS_SEED");
+    std::string stepsText = Env("LISTMSGS_STRESS_STEPS");
+    std::string secondsText = Env("LISTMSGS_STRESS_SECONDS");
+    uint64_t seed = seedText.empty() ? 1 : std::strtoull(seedText.c_str(), nullptr, 0);
+    long maxSteps = stepsText.empty() ? -1 : std::strtol(stepsText.c_str(), nullptr, 0);
+    double seconds = !secondsText.empty() ? std::strtod(secondsText.c_str(), nullptr)
+                                          : (stepsText.empty() ? 20.0 : 0.0);
+    trail.seed = seed;
+    trail.trace = Env("LISTMSGS_STRESS_TRACE") == "1";
+    activeTrail = &trail;
+    std::signal(SIGABRT, OnAbort);
+    SetUnhandledExceptionFilter(OnCrash);
+    std::printf("stress seed %llu, %s steps, time limit %s\n", static_cast<unsigned long long>(seed),
+                maxSteps < 0 ? "unbounded" : std::to_string(maxSteps).c_str(),
+                seconds > 0 ? (std::to_string(seconds) + " s").c_str() : "none");
+    std::fflush(stdout);
+
+    Random r(seed);
+    auto start = std::chrono::steady_clock::now();
+    NewControl(r);
+    for (steps = 0; maxSteps < 0 || steps < maxSteps; ++steps) {
+        trail.step = steps;
+        if (seconds > 0 && (steps & 15) == 0) {
+            std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            if (spent.count() > seconds) break;
+        }
+        auto before = std::chrono::steady_clock::now();
+        lastPick = -1;
+        Step(r);
+        auto between = std::chrono::steady_clock::now();
+        if (HasFailure()) break;
+        std::string problem = CheckInvariants();
+        checkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - between).count();
+        {
+            static const int bounds[] = {130, 132, 200, 210, 320, 390, 440, 800, 830, 1000};
+            int kind = 9;
+            for (int k = 0; k < 10; ++k)
+                if (lastPick >= 0 && lastPick < bounds[k]) { kind = k; break; }
+            if (lastPick < 0) kind = 9;
+            pickSeconds[kind] += std::chrono::duration<double>(between - before).count();
+            ++pickCounts[kind];
+        }
+        if (!problem.empty()) {
+            ADD_FAILURE() << trail.Describe() << problem;
+            break;
+        }
+        if (steps % 100000 == 99999) {
+            std::printf("  %ld steps\n", steps + 1);
+            std::fflush(stdout);
+        }
+    }
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    std::printf("stress seed %llu: %ld steps in %.1f s; %ld messages added, %ld copies, %ld controls, "
+                "%ld link clicks, %ld pictures\n",
+                static_cast<unsigned long long>(seed), steps, spent.count(), added, copies,
+                recreated + 1, linkClicks, picturesChecked);
+    if (Env("LISTMSGS_STRESS_PROFILE") == "1") {
+        static const char* const kinds[] = {"add", "missing style", "resize", "restyle", "scroll bar",
+                                            "key", "wheel", "mouse", "copy", "other"};
+        for (int k = 0; k < 10; ++k)
+            std::printf("  %-14s %7ld steps %8.2f s\n", kinds[k], pickCounts[k], pickSeconds[k]);
+        std::printf("  %-14s %7ld       %8.2f s\n", "checks", steps, checkSeconds);
+    }
+    std::fflush(stdout);
+    Destroy();
+    EXPECT_EQ(ListMsgsLiveGdiObjects(), live) << trail.Describe();
+    activeTrail = nullptr;
+}
+
+// ---- Faults the randomized runs found, one test each ----------------------
+
+using StressFinding = ControlTest;
+
+namespace {
+LPARAM ClientPoint(const cListMsgs& c, int message, int item, int dx = 1, int dy = 1) {
+    const cMsg& msg = c.messages[static_cast<size_t>(message)];
+    const cMsgItem& it = msg.items[static_cast<size_t>(item)];
+    int p = GetScrollPos(c.hwnd, SB_VERT);
+    return PointParam(msg.bodyRect.left + it.x + dx, msg.top + msg.bodyRect.top + it.y + dy - p);
+}
+}  // namespace
+
+// A press whose release was lost (the capture went elsewhere), then a press
+// outside every message: that press starts no drag, so moving the pointer
+// over a message afterwards selects nothing (it used to index message -1).
+TEST_F(StressFinding, PressOutsideMessagesAfterALostReleaseEndsTheDrag) {
+    AddStyle();
+    control->AddMessage("Ala:", "pierwsza wiadomość", 0);
+    control->AddMessage("Ola:", "druga wiadomość", 0);
+    ASSERT_LT(control->totalHeight, ClientHeight() - 20);
+    HWND w = control->hwnd;
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(*control, 0, 2));
+    // No release: a second press below the last message.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(20, control->totalHeight + 10));
+    EXPECT_EQ(control->selecting, 0);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(*control, 1, 2));
+    SendMessageA(w, WM_LBUTTONUP, 0, ClientPoint(*control, 1, 2));
+    for (const cMsg& msg : control->messages) {
+        EXPECT_EQ(msg.selFirst, -1);
+        EXPECT_EQ(msg.selLast, -1);
+    }
+    std::string text;
+    control->GetSelectedText(text);
+    EXPECT_EQ(text, "");
+}
+
+// The same with a link press in between: a press on a link keeps the earlier
+// drag going, and the next press on plain text, while that link press is
+// still pending, must end it too.
+TEST_F(StressFinding, PressWhileALinkPressIsPendingEndsALostDrag) {
+    AddStyle();
+    control->AddMessage("Ala:", "słowo <a cel>link</a> słowo", 0);
+    control->AddMessage("Ola:", "druga wiadomość", 0);
+    const cMsg& first = control->messages[0];
+    int link = -1, word = -1;
+    for (int i = 2; i < first.ItemCount(); ++i) {
+        if (first.items[i].kind == ItemKind::Link && link < 0) link = i;
+        if (first.items[i].kind == ItemKind::Text && word < 0) word = i;
+    }
+    ASSERT_GE(link, 0);
+    ASSERT_GE(word, 0);
+    HWND w = control->hwnd;
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(*control, 0, word));
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(*control, 0, link));
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(*control, 0, word));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(*control, 1, 2));
+    for (const cMsg& msg : control->messages) {
+        EXPECT_EQ(msg.selFirst, -1);
+        EXPECT_EQ(msg.selLast, -1);
+    }
+    SendMessageA(w, WM_LBUTTONUP, 0, ClientPoint(*control, 1, 2));
+}
+// The thumb position of WM_VSCROLL is the message's 16-bit field: in a list
+// shorter than 65536 pixels it is taken as it is, whatever the position was.
+TEST_F(StressFinding, ThumbPositionInAShortListIsTheMessagesField) {
+    AddStyle();
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += "słowo\n";
+    while (control->totalHeight < 50000) control->AddMessage("Ala:", body.c_str(), 0);
+    ASSERT_LT(control->totalHeight, 65536);
+    int bottom = control->totalHeight - ClientHeight();
+    ASSERT_EQ(ScrollPos(), bottom);
+    for (int code : {SB_THUMBPOSITION, SB_THUMBTRACK}) {
+        SendMessageA(control->hwnd, WM_VSCROLL, MAKEWPARAM(code, 100), 0);
+        EXPECT_EQ(ScrollPos(), 100) << "code " << code;
+        SendMessageA(control->hwnd, WM_VSCROLL, MAKEWPARAM(code, bottom - 10), 0);
+        EXPECT_EQ(ScrollPos(), bottom - 10) << "code " << code;
+    }
+}
