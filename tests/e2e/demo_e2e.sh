@@ -93,6 +93,18 @@ texts() { wine "$reader" "$1" 2>/dev/null | tr -d '\r'; }
 
 input_text() { texts Parvelle | awk -F'\t' '$1 == "Edit" { print $2 }'; }
 
+# wait_input TEXT: the input box holds TEXT (line breaks as \n).
+wait_input() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(input_text)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "the input box holds \"$got\", not \"$1\""
+}
+
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 
 # wait_clipboard TEXT: the program put exactly TEXT on the clipboard.
@@ -125,6 +137,22 @@ double_click() { xdotool mousemove --window "$main" "$1" "$2" click --repeat 2 -
 
 # Colour of the last message, just above the input box.
 bottom_colour() { shot bottom "$1" "$box_top" "$left" "$right"; }
+
+# settle NAME: a screenshot, in $picture, whose bottom strip no longer changes
+# (a closed menu repainted, typed keys handled).
+settle() {
+    local end previous
+    end=$(deadline)
+    snap "$1"
+    while [ "$(date +%s)" -le "$end" ]; do
+        previous=$picture
+        sleep 0.3
+        snap "$1"
+        shot same "$previous" "$picture" "$left" $((box_top - 40)) "$right" "$box_top" 2>/dev/null &&
+            return 0
+    done
+    fail "the bottom of the list keeps changing"
+}
 
 # wait_bottom_change REFERENCE NAME WHAT: waits for a screenshot whose bottom
 # strip differs from REFERENCE, then takes a settled one into $picture.
@@ -220,7 +248,7 @@ activate
 say "ok: About box (Alt+?, Alt+/, Esc, Enter)"
 
 # The menu's "Dodaj wiadomość" adds "To jest wiadomość", first in the error style.
-snap before-menu
+settle before-menu
 before=$picture
 xdotool key alt+d
 wait_bottom_change "$before" menu-message "Dodaj wiadomość"
@@ -274,13 +302,13 @@ xdotool key End
 click $((left + 40)) $((box_top + 30))
 sleep 0.3
 xdotool type --delay 40 "Zażółć gęślą jaźń"
-snap before-send
+settle before-send
 before=$picture
 xdotool key ctrl+Return
 wait_bottom_change "$before" typed "Ctrl+Enter"
 after=$picture
 [ "$(bottom_colour "$after")" = "255 195 143" ] || fail "the typed message is not in the error style"
-[ -z "$(input_text)" ] || fail "the input box still holds \"$(input_text)\""
+wait_input ""
 read -r x0 x1 y < <(shot lastline "$after" "$box_top" "$left" "$right" 140 0 0) ||
     fail "no text in the typed message"
 double_click $((x1 - 4)) "$y"
@@ -293,20 +321,56 @@ say "ok: Ctrl+Enter sends, context menu Kopiuj copies"
 # sends both lines as "jeden", in the information style.
 click $((left + 40)) $((box_top + 30))
 xdotool type --delay 40 "pierwsza"
-snap before-enter
+wait_input 'pierwsza'
+settle before-enter
 before=$picture
 xdotool key Return
 xdotool type --delay 40 "druga"
-sleep 1
+# Once the box holds both lines the Enter between them has been handled.
+wait_input 'pierwsza\ndruga'
 snap after-enter
 shot same "$before" "$picture" "$left" $((box_top - 40)) "$right" "$box_top" ||
     fail "plain Enter changed the list"
-[ "$(input_text)" = 'pierwsza\ndruga' ] || fail "the input box holds \"$(input_text)\", not two lines"
 xdotool key ctrl+Return
 wait_bottom_change "$before" second "second Ctrl+Enter"
 after=$picture
 [ "$(bottom_colour "$after")" = "250 250 250" ] || fail "the second typed message is not in the information style"
+wait_input ""
 say "ok: plain Enter adds no message"
+
+# A text longer than 254 characters reaches the list whole: dragged over from
+# its title to its end and copied, the message gives the title, the time and
+# every typed character.
+long=$(for i in $(seq 40); do printf 'wyraz%02d ' "$i"; done)
+long=${long% }
+click $((left + 40)) $((box_top + 30))
+xdotool type --delay 10 "$long"
+wait_input "$long"
+settle before-long
+before=$picture
+xdotool key ctrl+Return
+wait_bottom_change "$before" long "Ctrl+Enter of a long text"
+wait_input ""
+after=$picture
+top=$(shot separator "$after" "$box_top" "$left" "$right") || fail "no top edge of the long message"
+xdotool mousemove --window "$main" $((left + 8)) $((top + 6)) mousedown 1
+for point in "$((left + 60)) $((top + 30))" "$((right - 60)) $((box_top - 30))" "$((right - 8)) $((box_top - 2))"; do
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$main" $point
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 0.3
+kopiuj $((right - 60)) $((box_top - 30))
+end=$(deadline)
+while :; do
+    copied=$(clipboard | tr -d '\r')
+    [ "$(printf '%s\n' "$copied" | sed -n 2p)" = "$long" ] &&
+        printf '%s\n' "$copied" | head -n1 | grep -Eq '^dwa \[[0-9]{2}:[0-9]{2}\]$' && break
+    [ "$(date +%s)" -le "$end" ] || fail "the long message copied as \"$copied\""
+    sleep 0.2
+done
+say "ok: a ${#long}-character text is sent whole (dragged selection, Kopiuj)"
 
 # Plik, Koniec ends the program with exit code 0.
 xdotool key alt+p

@@ -12,6 +12,8 @@
     shot.py lastline IMAGE TOP LEFT RIGHT R G B
                                          the lowest line of text of that colour above
                                          row TOP: "x0 x1 y" (its ends and middle)
+    shot.py separator IMAGE TOP LEFT RIGHT
+                                         row of the separator line above the last message
     shot.py same IMAGE1 IMAGE2 X0 Y0 X1 Y1
                                          exit 0 when the two boxes are equal
 
@@ -179,6 +181,15 @@ def last_line(img, top, left, right, colour):
     print(x0, x1, (min(ys) + max(ys)) // 2)
 
 
+def separator(img, top, left, right):
+    """The first row above the input box that is black from edge to edge."""
+    for y in range(top - 1, -1, -1):
+        if all(img.at(x, y) == BLACK for x in range(left, right)):
+            print(y)
+            return
+    fail('no separator line above the last message')
+
+
 def same(a, b, x0, y0, x1, y1):
     for y in range(y0, y1):
         for x in range(x0, x1):
@@ -201,6 +212,8 @@ def main(argv):
         bottom_colour(Image(path), *args[:3])
     elif command == 'lastline':
         last_line(Image(path), *args[:3], tuple(args[3:6]))
+    elif command == 'separator':
+        separator(Image(path), *args[:3])
     elif command == 'same':
         same(Image(path), Image(argv[3]), *[int(a) for a in argv[4:8]])
     else:
