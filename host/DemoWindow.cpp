@@ -57,17 +57,19 @@ struct Style {
     COLORREF textColor;
     COLORREF timeColor;
     int icon; // -1: none
+    bool redSelection; // also red selection and links
 };
 
 // 0 error, 1 information, 2 warning, 3 and 4 the two chatting people.
 const Style kStyles[] = {
-    {0x008FC3FF, 6, 0x000000FF, 4, 0, 4, 3, 4, 0x000000FF, 0x0000008C, 0x00505050, kPictureError},
+    {0x008FC3FF, 6, 0x000000FF, 4, 0, 4, 3, 4, 0x000000FF, 0x0000008C, 0x00505050, kPictureError,
+     true},
     {0x00FAFAFA, 0, 0x00000000, 6, 4, 6, 4, 3, 0x00000000, 0x00000000, 0x00505050,
-     kPictureInformation},
+     kPictureInformation, false},
     {0x00D5FFFF, 1, 0x00505050, 4, 2, 4, 4, 3, 0x00000000, 0x00000000, 0x00505050,
-     kPictureWarning},
-    {0x00E5FFFF, 0, 0x000093FF, 4, 3, 4, 3, 3, 0x000069C7, 0x00003593, 0x00646464, -1},
-    {0x00FFF3E3, 0, 0x00B55408, 4, 3, 4, 3, 3, 0x00B55408, 0x00B55408, 0x00646464, -1},
+     kPictureWarning, false},
+    {0x00E5FFFF, 0, 0x000093FF, 4, 3, 4, 3, 3, 0x000069C7, 0x00003593, 0x00646464, -1, false},
+    {0x00FFF3E3, 0, 0x00B55408, 4, 3, 4, 3, 3, 0x00B55408, 0x00B55408, 0x00646464, -1, false},
 };
 
 struct Sample {
@@ -173,7 +175,7 @@ void SetUpControl(cListMsgs& list) {
         style->SetTextFonts(&bodyFont, s.textColor);
         style->SetTimeFont(&timeFont, s.timeColor);
         if (s.icon >= 0) style->SetIcon(DrawPicture, s.icon);
-        if (s.icon == static_cast<int>(kPictureError)) {
+        if (s.redSelection) {
             style->SetSelectionColors(0x00FFFFFF, 0x005050FF);
             style->SetLinkColor(0x000000FF);
         }

@@ -2,6 +2,8 @@
 // message loop with its accelerators, and the About box.
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "Demo.h"
 #include "ListMsgs.h"
 #include "resource.h"
