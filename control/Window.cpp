@@ -147,19 +147,32 @@ void cListMsgs::ScrollTo(int position) {
 
 namespace {
 
-// The message carries only 16 bits of the thumb position; the scroll bar's
-// 32-bit track position gives the rest, so long lists drag to their end.
+// The message carries only the low 16 bits of the thumb position; the scroll
+// bar's 32-bit track position gives the rest, so long lists drag to their
+// end. Of the positions the bar can take that have those low bits, the one
+// nearest the track position wins; in a range that fits in 16 bits that is
+// the field itself.
 int ThumbPosition(HWND window, WPARAM wParam) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
+    info.fMask = SIF_TRACKPOS | SIF_RANGE | SIF_PAGE;
     GetScrollInfo(window, SB_VERT, &info);
-    int low16 = HIWORD(wParam);
-    int track = info.nTrackPos;
-    int candidate = (track & ~0xFFFF) | low16;
-    if (candidate - track > 0x8000 && candidate >= 0x10000) candidate -= 0x10000;
-    else if (track - candidate > 0x8000) candidate += 0x10000;
-    return candidate;
+    const long long low16 = HIWORD(wParam);
+    const long long track = info.nTrackPos;
+    const long long lastPosition =
+        static_cast<long long>(info.nMax) - std::max<long long>(info.nPage, 1) + 1;
+    const long long base = (track & ~0xFFFFLL) | low16;
+    long long best = low16;  // none can be reached: the position is clamped later
+    long long bestDistance = -1;
+    for (long long candidate : {base - 0x10000, base, base + 0x10000}) {
+        if (candidate < info.nMin || candidate > lastPosition) continue;
+        long long distance = candidate > track ? candidate - track : track - candidate;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<int>(best);
 }
 
 }  // namespace

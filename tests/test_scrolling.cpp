@@ -1,0 +1,190 @@
+// Scrolling: the scroll bar's requests, the keys the host forwards and the
+// mouse wheel, each moving the position, repainting and invalidating.
+#include <string>
+
+#include "Fixture.h"
+
+namespace {
+
+const COLORREF marker = 0x00123456;  // never painted by the control
+
+struct Request {
+    enum How { Bar, Key, Wheel } how;
+    int code;   // scroll-bar request or virtual key
+    int value;  // thumb position or wheel distance
+};
+
+Request Bar(int code, int thumb = 0) { return {Request::Bar, code, thumb}; }
+Request Key(int virtualKey) { return {Request::Key, virtualKey, 0}; }
+Request Wheel(int distance) { return {Request::Wheel, 0, distance}; }
+
+std::string Describe(const Request& r) {
+    const char* how[] = {"bar", "key", "wheel"};
+    return std::string(how[r.how]) + " " + std::to_string(r.code) + " " + std::to_string(r.value);
+}
+
+}  // namespace
+
+class Scrolling : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        // Shown, so that invalidation leaves an update region to look at.
+        ShowWindow(parent, SW_SHOWNA);
+        PumpMessages();
+    }
+    // Messages of `lines` lines each until the list is at least `height` tall.
+    void FillTo(int height, int lines = 3) {
+        int s = AddStyle();
+        std::string body;
+        for (int i = 0; i < lines; ++i) body += "wiersz\n";
+        while (control->totalHeight < height) control->AddMessage("Ala:", body.c_str(), s);
+    }
+    int End() const { return control->totalHeight - ClientHeight(); }
+    void Send(const Request& r) {
+        switch (r.how) {
+            case Request::Bar:
+                SendMessageA(control->hwnd, WM_VSCROLL, MAKEWPARAM(r.code, r.value), 0);
+                break;
+            case Request::Key:
+                EXPECT_EQ(control->OnKeyDown(r.code, 0), 0);
+                break;
+            case Request::Wheel:
+                control->ScrollByWheel(r.value);
+                break;
+        }
+    }
+    // Starts at `position` with a marked back buffer and a valid window.
+    void StartAt(int position) {
+        control->ScrollTo(position);
+        ASSERT_EQ(ScrollPos(), position);
+        SetPixel(control->backBufferDC, 0, 0, marker);
+        ValidateRect(control->hwnd, nullptr);
+    }
+    bool Repainted() const { return BackPixel(0, 0) != marker; }
+    bool WhollyInvalid() const {
+        RECT update;
+        if (!GetUpdateRect(control->hwnd, &update, FALSE)) return false;
+        return update.left == 0 && update.top == 0 && update.right == ClientWidth() &&
+               update.bottom == ClientHeight();
+    }
+};
+
+TEST_F(Scrolling, RequestsMoveByTheirTables) {
+    FillTo(3000);
+    const int ch = ClientHeight(), end = End(), mid = 1000;
+    ASSERT_GT(end, mid + ch + 50);
+    struct Case {
+        Request request;
+        int start;
+        int expected;
+    };
+    const Case cases[] = {
+        {Bar(SB_LINEUP), mid, mid - 50},
+        {Bar(SB_LINEUP), 30, 0},
+        {Bar(SB_LINEUP), 0, 0},
+        {Bar(SB_LINEDOWN), mid, mid + 50},
+        {Bar(SB_LINEDOWN), end - 20, end},
+        {Bar(SB_PAGEUP), mid, mid - ch},
+        {Bar(SB_PAGEUP), 100, 0},
+        {Bar(SB_PAGEDOWN), mid, mid + ch},
+        {Bar(SB_PAGEDOWN), end - 10, end},  // the last page stays at the end
+        {Bar(SB_THUMBTRACK, 1234), mid, 1234},
+        {Bar(SB_THUMBPOSITION, 777), mid, 777},
+        {Bar(SB_THUMBTRACK, end + 300), mid, end},
+        {Bar(SB_TOP), mid, 0},
+        {Bar(SB_BOTTOM), mid, end},  // the range's maximum, clamped to the last page
+        {Bar(SB_ENDSCROLL), mid, mid},
+        {Key(VK_PRIOR), mid, mid - ch},
+        {Key(VK_PRIOR), 100, 0},
+        {Key(VK_NEXT), mid, mid + ch},
+        {Key(VK_NEXT), end - 10, end},
+        {Key(VK_END), mid, end},
+        {Key(VK_HOME), mid, 0},
+        {Key(VK_UP), mid, mid - 50},
+        {Key(VK_UP), 0, 0},
+        {Key(VK_DOWN), mid, mid + 50},
+        {Key(VK_DOWN), end, end},
+        {Key(VK_LEFT), mid, mid},  // other keys keep the position
+        {Key(VK_RIGHT), mid, mid},
+        {Key(VK_RETURN), mid, mid},
+        {Key('A'), mid, mid},
+        {Key(VK_F5), mid, mid},
+        {Wheel(120), mid, mid - 50},
+        {Wheel(1200), mid, mid - 50},  // one step, whatever the distance
+        {Wheel(1), mid, mid - 50},
+        {Wheel(-120), mid, mid + 50},
+        {Wheel(0), mid, mid + 50},  // no distance scrolls down
+        {Wheel(120), 20, 0},
+        {Wheel(-120), end, end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Describe(c.request) + " from " + std::to_string(c.start));
+        StartAt(c.start);
+        Send(c.request);
+        EXPECT_EQ(ScrollPos(), c.expected);
+        EXPECT_TRUE(Repainted());
+        EXPECT_TRUE(WhollyInvalid());
+    }
+}
+
+TEST_F(Scrolling, TheCKeyWithoutCtrlDoesNothing) {
+    FillTo(3000);
+    ASSERT_GE(GetKeyState(VK_CONTROL), 0);
+    StartAt(1000);
+    Send(Key('C'));
+    EXPECT_EQ(ScrollPos(), 1000);
+    EXPECT_FALSE(Repainted());
+    EXPECT_FALSE(WhollyInvalid());
+}
+
+TEST_F(Scrolling, EmptyListStaysAtTheTop) {
+    const Request requests[] = {
+        Bar(SB_LINEUP),    Bar(SB_LINEDOWN),      Bar(SB_PAGEUP),     Bar(SB_PAGEDOWN),
+        Bar(SB_THUMBTRACK, 500), Bar(SB_THUMBPOSITION, 500), Bar(SB_TOP), Bar(SB_BOTTOM),
+        Bar(SB_ENDSCROLL), Key(VK_PRIOR), Key(VK_NEXT), Key(VK_END), Key(VK_HOME), Key(VK_UP),
+        Key(VK_DOWN),      Key(VK_LEFT),          Wheel(120),         Wheel(-120),
+    };
+    for (const Request& r : requests) {
+        SCOPED_TRACE(Describe(r));
+        StartAt(0);
+        Send(r);
+        EXPECT_EQ(ScrollPos(), 0);
+        EXPECT_TRUE(Repainted());
+    }
+    EXPECT_EQ(control->totalHeight, 0);
+}
+
+TEST_F(Scrolling, ThumbReachesPositionsBeyondSixteenBits) {
+    // The request carries the low 16 bits; the rest is the position in the
+    // list nearest to the scroll bar's track position (here the current
+    // one) with those bits.
+    FillTo(150000, 400);
+    const int end = End();
+    ASSERT_GT(end, 0x20000 + 1000);
+    struct Case {
+        int start;
+        int target;
+    };
+    const Case cases[] = {
+        {69000, 70000},
+        {65600, 65500},    // across 0x10000 downwards
+        {65500, 65600},    // and upwards
+        {131000, 131100},  // across 0x20000
+        {end - 100, end},  // dragged to the end
+        {1000, 500},
+        // The nearest value with the field's bits would lie past the end of
+        // the list: the position is the one inside it.
+        {end, end - 40000},
+    };
+    for (int code : {SB_THUMBTRACK, SB_THUMBPOSITION}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(code) + ": " + std::to_string(c.start) + " to " +
+                         std::to_string(c.target));
+            StartAt(c.start);
+            Send(Bar(code, c.target & 0xFFFF));
+            EXPECT_EQ(ScrollPos(), c.target);
+            EXPECT_TRUE(Repainted());
+        }
+    }
+}
