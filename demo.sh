@@ -13,12 +13,16 @@ cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 cmake --build build --target Parvelle
 
 program=build/host/Parvelle.exe
-prefix=$(scripts/wine-prefix.sh build x11)
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ -n "${DISPLAY:-}" ]; then
+  # A real desktop: its window manager manages the window.
+  WINEPREFIX=$(scripts/wine-prefix.sh build desktop)
+  export WINEPREFIX
   exec env LC_ALL=pl_PL.UTF-8 wine "$program"
 fi
+WINEPREFIX=$(scripts/wine-prefix.sh build x11)
+export WINEPREFIX
 
 timeout=20 # seconds, for every wait
 say() { echo "demo: $*"; }

@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 mingw-w64-x86-64-dev mingw-w64-i686-dev
   wine wine64 fonts-wine googletest cmake ninja-build
-  xvfb xdotool imagemagick xclip x11-utils
+  xvfb xdotool imagemagick xclip x11-utils python3
 )
 
 missing=()

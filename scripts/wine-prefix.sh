@@ -3,6 +3,7 @@
 #   wine-prefix.sh BUILD_DIR [null|x11]
 # null: the null display driver, for tests without an X display.
 # x11:  the normal driver with a managed-off caption, for Xvfb and screenshots.
+# desktop: the normal driver as it comes, for a desktop with a window manager.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 driver=${2:-null}
@@ -12,7 +13,8 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WI
 mkdir -p "$prefix"
 exec 9>"$prefix.lock"
 flock 9
-if [ ! -f "$prefix/.ready" ]; then
+# A crash must end the program, not wait in a debugger for someone to attach.
+if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
   fonts="$prefix/drive_c/windows/Fonts"
@@ -22,10 +24,12 @@ if [ ! -f "$prefix/.ready" ]; then
   done
   if [ "$driver" = null ]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-  else
+  elif [ "$driver" = x11 ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   fi
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
   wineserver -w || true
-  touch "$prefix/.ready"
+  touch "$prefix/.ready" "$prefix/.no-debugger"
 fi
 echo "$prefix"
