@@ -14,7 +14,7 @@ mkdir -p "$prefix"
 exec 9>"$prefix.lock"
 flock 9
 # A crash must end the program, not wait in a debugger for someone to attach.
-if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger" ]; then
+if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger-2" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
   fonts="$prefix/drive_c/windows/Fonts"
@@ -28,8 +28,8 @@ if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   fi
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
   wineserver -w || true
-  touch "$prefix/.ready" "$prefix/.no-debugger"
+  touch "$prefix/.ready" "$prefix/.no-debugger-2"
 fi
 echo "$prefix"
