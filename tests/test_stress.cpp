@@ -208,7 +208,8 @@ const std::vector<std::string> oddTags = {
     "<col ff00ff00ff>", "<a>", "<A x>", "</ b>", "</A>", "</COL>", "<Col ff0000>",
     "<coll ff0000>", "< b>", "<b >", "<>", "</>", "<<b>>", "<a\nb>", "<col ff\n0000>",
     "<i><u><b>", "</b></b></b>", "</col></col>", "<a a a>", "<I>", "<U>", "</I>", "<wide >",
-    "<zero/>", "</smile>", "<a\tx>", "<col\t00ff00>"};
+    "<zero/>", "</smile>", "<a\tx>", "<col\t00ff00>", "<late0>", "<late1>", "<late2>",
+    "<late3>"};
 const std::vector<std::string> unterminatedTags = {"<b", "<col ff00", "<a http://x y", "<smile", "</a",
                                                    "<", "<<", "<col ", "</", "<a "};
 const std::vector<std::string> plainWords = {"Ala", "ma", "kota", "szczegóły", "źdźbło", "Łódź",
@@ -727,7 +728,7 @@ void Stress::ResizeRandomly(Random& r) {
 void Stress::Restyle(Random& r) {
     int number = r.Int(0, static_cast<int>(control->styles.size()) - 1);
     cMsgStyle* style = control->GetStyle(static_cast<unsigned>(number));
-    int what = r.Int(0, 5);
+    int what = r.Int(0, 9);
     std::string action = "restyle " + std::to_string(number) + ": ";
     switch (what) {
         case 0: {
@@ -762,6 +763,35 @@ void Stress::Restyle(Random& r) {
             if (r.Percent(20)) std::strcpy(font.lfFaceName, "NoSuchFaceAnywhere");
             style->SetTextFonts(&font, 0x000000);
             action += "body fonts " + std::to_string(font.lfHeight);
+            break;
+        }
+        case 6: {
+            int width = r.Pick(std::vector<int>{0, 1, 2, 5});
+            control->SetSeparator(width, 0x404040);
+            action += "separator " + std::to_string(width);
+            break;
+        }
+        case 7: {
+            control->SetBackgroundColor(static_cast<COLORREF>(r.Int(0, 0xFFFFFF)));
+            style->SetBackground(static_cast<COLORREF>(r.Int(0, 0xFFFFFF)));
+            action += "background colours";
+            break;
+        }
+        case 8: {
+            if (control->styles.size() >= 8) break;
+            int added = AddStyle(r.Int(0, 5), r.Int(0, 10), r.Int(0, 8));
+            headerHeights.push_back(TextHeight(control->styles[static_cast<size_t>(added)].titleFont, "ABC"));
+            action += "a new style " + std::to_string(added);
+            break;
+        }
+        case 9: {
+            // Registered after messages that name it: they keep it as text;
+            // a name registered again keeps its first entry.
+            std::string name = "late" + std::to_string(r.Int(0, 3));
+            int frames = r.Int(0, 5), w = r.Int(0, 60), h = r.Int(0, 60);
+            control->RegisterEmoticon(name, DrawBox, 10, frames, w, h);
+            action += "emoticon " + name + " " + std::to_string(w) + "x" + std::to_string(h) + ", " +
+                      std::to_string(frames) + " frames";
             break;
         }
         default: {
@@ -1456,4 +1486,30 @@ TEST_F(StressFinding, ThumbPositionInAShortListIsTheMessagesField) {
         SendMessageA(control->hwnd, WM_VSCROLL, MAKEWPARAM(code, bottom - 10), 0);
         EXPECT_EQ(ScrollPos(), bottom - 10) << "code " << code;
     }
+}
+
+// Cutting a word wider than a line measures only as much of the rest of the
+// word as can fit, so a 10 kB word in a narrow control costs about four times
+// a 2.5 kB one, not sixteen (it used to measure the whole rest for every
+// piece: a second per layout of one 10 kB word).
+TEST_F(StressFinding, CuttingALongWordTakesTimeInProportionToItsLength) {
+    AddStyle();
+    Resize(60, 400);  // a line of 14 pixels: one W per piece
+    std::string longWord(10240, 'W'), shortWord(2560, 'W');
+    control->AddMessage("a", shortWord.c_str(), 0);
+    control->AddMessage("b", longWord.c_str(), 0);
+    auto fastest = [&](cMsg& msg) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            msg.Layout(ClientWidth(), msg.top);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    double shortTime = fastest(Msg(0));
+    double longTime = fastest(Msg(1));
+    ASSERT_EQ(Msg(1).ItemCount(), 2 + 10240 + 1);
+    EXPECT_LT(longTime, 8 * shortTime + 0.01) << "2.5 kB: " << shortTime << " s, 10 kB: " << longTime << " s";
+    EXPECT_LT(longTime, 0.5);
 }
