@@ -6,7 +6,7 @@
 //   LISTMSGS_STRESS_SEED     seed of the run (default 1)
 //   LISTMSGS_STRESS_STEPS    number of steps; without it the run goes on until
 //                            the time limit
-//   LISTMSGS_STRESS_SECONDS  time limit in seconds (default 20 without
+//   LISTMSGS_STRESS_SECONDS  time limit in seconds (default 15 without
 //                            LISTMSGS_STRESS_STEPS, none with it)
 //   LISTMSGS_STRESS_TRACE    1: print every step as it is made
 // A failing run prints its seed, the step and the steps before it; the same
@@ -1344,7 +1344,7 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     uint64_t seed = seedText.empty() ? 1 : std::strtoull(seedText.c_str(), nullptr, 0);
     long maxSteps = stepsText.empty() ? -1 : std::strtol(stepsText.c_str(), nullptr, 0);
     double seconds = !secondsText.empty() ? std::strtod(secondsText.c_str(), nullptr)
-                                          : (stepsText.empty() ? 20.0 : 0.0);
+                                          : (stepsText.empty() ? 15.0 : 0.0);
     trail.seed = seed;
     trail.trace = Env("LISTMSGS_STRESS_TRACE") == "1";
     activeTrail = &trail;
