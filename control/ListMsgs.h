@@ -118,6 +118,9 @@ public:
     void ScrollTo(int position);
     int ScrollPosition() const;
     int ClientHeight() const;
+    // Invalidates the whole client area without erasing, and the scroll bar
+    // too when it changed.
+    void InvalidateView(bool scrollBarChanged);
 
     // Selection and copying.
     void ClearSelection();

@@ -1,5 +1,11 @@
 #include "Measure.h"
 
+namespace {
+long long charactersMeasured = 0;
+}
+
+long long cMeasurer::CharactersMeasured() { return charactersMeasured; }
+
 cMeasurer::cMeasurer(HDC dc) : dc_(dc), ownsScreenDC_(dc == nullptr) {
     if (ownsScreenDC_) dc_ = GetDC(nullptr);
 }
@@ -18,6 +24,7 @@ void cMeasurer::Select(HFONT font) {
 
 SIZE cMeasurer::Measure(const char* text, int length) {
     SIZE size = {0, 0};
+    charactersMeasured += length;
     GetTextExtentPoint32A(dc_, text, length, &size);
     return size;
 }
@@ -26,7 +33,13 @@ int cMeasurer::Fit(const char* text, int length, int maxWidth) {
     if (length <= 0 || maxWidth < 0) return 0;
     INT fit = 0;
     SIZE size;
-    if (!GetTextExtentExPointA(dc_, text, length, maxWidth, &fit, nullptr, &size)) fit = 0;
+    // Only a prefix can fit: measure growing prefixes rather than the whole
+    // rest, so that cutting a long word costs time in proportion to it.
+    for (int probe = length < 64 ? length : 64;; probe = probe > length / 2 ? length : 2 * probe) {
+        charactersMeasured += probe;
+        if (!GetTextExtentExPointA(dc_, text, probe, maxWidth, &fit, nullptr, &size)) fit = 0;
+        if (fit < probe || probe == length) break;
+    }
     // Widths only grow with the length, so the answer is where the measured
     // width first passes maxWidth; settle it with whole-run measurements.
     int n = fit < 0 ? 0 : (fit > length ? length : fit);

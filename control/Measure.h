@@ -18,6 +18,9 @@ public:
     // maxWidth (0 when not even one fits).
     int Fit(const char* text, int length, int maxWidth);
     HDC dc() const { return dc_; }
+    // Characters passed to the measuring calls so far, over every measurer:
+    // what layout costs, counted without a clock.
+    static long long CharactersMeasured();
 
 private:
     HDC dc_;

@@ -55,9 +55,9 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     if (separatorWidth < 0) layoutComplete = false;
 
     UpdateScrollInfo(clientHeight);
-    if (hwnd) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, TRUE);
+    if (hwnd) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
     RedrawBackBuffer();
-    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+    InvalidateView(true);
     return 0;
 }
 
@@ -86,7 +86,17 @@ void cListMsgs::UpdateScrollInfo(int clientHeight) {
     info.nMin = 0;
     info.nMax = totalHeight - 1;
     info.nPage = static_cast<UINT>(std::max(clientHeight, 0));
-    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    // The bar is drawn again with the next paint, not here: under Wine a
+    // themed scroll bar costs milliseconds to draw, and messages come in bursts.
+    SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
+}
+
+void cListMsgs::InvalidateView(bool scrollBarChanged) {
+    if (!hwnd) return;
+    if (scrollBarChanged)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+    else
+        InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 bool cListMsgs::IsScrolledToBottom() {
@@ -95,9 +105,10 @@ bool cListMsgs::IsScrolledToBottom() {
 
 void cListMsgs::ScrollToBottom() {
     if (!hwnd) return;
-    SetScrollPos(hwnd, SB_VERT, totalHeight - ClientHeight(), TRUE);
+    int before = GetScrollPos(hwnd, SB_VERT);
+    SetScrollPos(hwnd, SB_VERT, totalHeight - ClientHeight(), FALSE);
     RedrawBackBuffer();
-    InvalidateRect(hwnd, nullptr, FALSE);
+    InvalidateView(GetScrollPos(hwnd, SB_VERT) != before);
 }
 
 int cListMsgs::ScrollPosition() const { return hwnd ? GetScrollPos(hwnd, SB_VERT) : 0; }

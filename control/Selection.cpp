@@ -128,6 +128,9 @@ void cListMsgs::OnLButtonDown(WPARAM, LPARAM lParam) {
             return;
         }
     }
+    // A press off a link ends a drag whose release was lost; only a press in
+    // a message starts a new one.
+    selecting = 0;
     if (selFirstMsg != -1) ClearSelection();
     if (pressedLinkMsg != -1) return;
     anchorX = x;

@@ -100,6 +100,7 @@ void cListMsgs::OnSize(int width, int height) {
     Relayout(width);
     UpdateScrollInfo(height);
     if (!hwnd) return;
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
     MakeBackBuffer(width, height);
     if (!backBuffer) return;
     RECT area = {0, 0, width, height};
@@ -140,9 +141,10 @@ void cListMsgs::ScrollTo(int position) {
     GetScrollRange(hwnd, SB_VERT, &low, &high);
     if (position < 0) position = 0;
     if (position > high) position = high;
-    SetScrollPos(hwnd, SB_VERT, position, TRUE);
+    int before = GetScrollPos(hwnd, SB_VERT);
+    SetScrollPos(hwnd, SB_VERT, position, FALSE);
     RedrawBackBuffer();
-    InvalidateRect(hwnd, nullptr, FALSE);
+    InvalidateView(GetScrollPos(hwnd, SB_VERT) != before);
 }
 
 namespace {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Measure.h"
 
 namespace {
 
@@ -1492,24 +1493,22 @@ TEST_F(StressFinding, ThumbPositionInAShortListIsTheMessagesField) {
 // word as can fit, so a 10 kB word in a narrow control costs about four times
 // a 2.5 kB one, not sixteen (it used to measure the whole rest for every
 // piece: a second per layout of one 10 kB word).
-TEST_F(StressFinding, CuttingALongWordTakesTimeInProportionToItsLength) {
+TEST_F(StressFinding, CuttingALongWordMeasuresInProportionToItsLength) {
     AddStyle();
     Resize(60, 400);  // a line of 14 pixels: one W per piece
-    std::string longWord(10240, 'W'), shortWord(2560, 'W');
-    control->AddMessage("a", shortWord.c_str(), 0);
-    control->AddMessage("b", longWord.c_str(), 0);
-    auto fastest = [&](cMsg& msg) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            auto start = std::chrono::steady_clock::now();
-            msg.Layout(ClientWidth(), msg.top);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+    auto charactersToLayOut = [&](int length) {
+        std::string word(length, 'W');
+        control->AddMessage("a", word.c_str(), 0);
+        cMsg& msg = control->messages.back();
+        EXPECT_EQ(msg.ItemCount(), 2 + length + 1);
+        long long before = cMeasurer::CharactersMeasured();
+        msg.Layout(ClientWidth(), msg.top);
+        return cMeasurer::CharactersMeasured() - before;
     };
-    double shortTime = fastest(Msg(0));
-    double longTime = fastest(Msg(1));
-    ASSERT_EQ(Msg(1).ItemCount(), 2 + 10240 + 1);
-    EXPECT_LT(longTime, 8 * shortTime + 0.01) << "2.5 kB: " << shortTime << " s, 10 kB: " << longTime << " s";
-    EXPECT_LT(longTime, 0.5);
+    long long shortCost = charactersToLayOut(2560);
+    long long longCost = charactersToLayOut(10240);
+    // Measuring the whole rest of the word for every piece would grow with
+    // the square of its length.
+    EXPECT_LT(longCost, 5 * shortCost) << "2.5 kB: " << shortCost << ", 10 kB: " << longCost;
+    EXPECT_LT(longCost, 200LL * 10240);
 }
