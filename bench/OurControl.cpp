@@ -1,0 +1,352 @@
+#include "OurControl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "Clock.h"
+#include "DemoSetup.h"
+#include "HostWindow.h"
+#include "ListMsgs.h"
+#include "Workload.h"
+
+namespace bench {
+namespace {
+
+const int controlWidth = 300;
+const int controlHeight = 600;
+const int narrowWidth = 200;
+
+Figure Count(double value, int stored) {
+    Figure figure;
+    figure.value = value;
+    figure.stored = stored;
+    figure.samples = 1;
+    return figure;
+}
+
+std::string Format(const char* format, double a, double b = 0) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// A control over the whole client area of its own visible top-level window.
+class Ours {
+public:
+    explicit Ours(PictureDrawProc picture) {
+        host_ = MakeHostWindow("ListMsgs bench: ListMsgs", controlWidth, controlHeight);
+        control_ = std::make_unique<cListMsgs>(host_, GetModuleHandleA(nullptr));
+        SetUpLikeDemo(*control_, picture);
+        PumpMessages();
+    }
+    ~Ours() {
+        control_.reset();
+        DestroyWindow(host_);
+        PumpMessages();  // takes the quit message the control's window posts
+    }
+    Ours(const Ours&) = delete;
+    Ours& operator=(const Ours&) = delete;
+
+    cListMsgs& Control() { return *control_; }
+    HWND Window() const { return control_->hwnd; }
+    int Stored() const { return static_cast<int>(control_->messages.size()); }
+    int ScrollPos() const { return GetScrollPos(control_->hwnd, SB_VERT); }
+
+    void Add(const ChatMessage& msg) {
+        control_->AddMessage(msg.title.c_str(), msg.Markup().c_str(), msg.style);
+    }
+    // Untimed. The window is hidden meanwhile, so that the scroll bar is not
+    // redrawn at every append; stops early once `budget` seconds have passed.
+    bool FillTo(int count, double budget) {
+        Stopwatch watch;
+        ShowWindow(Window(), SW_HIDE);
+        while (Stored() < count && watch.Seconds() < budget)
+            Add(MakeChatMessage(static_cast<unsigned>(Stored())));
+        ShowWindow(Window(), SW_SHOW);
+        UpdateWindow(Window());
+        PumpMessages();
+        return Stored() >= count;
+    }
+    void Resize(int width) {
+        RECT area = {0, 0, width, controlHeight};
+        control_->Move(&area);
+        UpdateWindow(Window());
+    }
+
+private:
+    HWND host_ = nullptr;
+    std::unique_ptr<cListMsgs> control_;
+};
+
+Figure MeasureAppend(Ours& ours, int batch) {
+    Figure figure;
+    figure.stored = ours.Stored();
+    std::vector<double> samples;
+    for (int i = 0; i < batch; ++i) {
+        ChatMessage msg = MakeChatMessage(static_cast<unsigned>(ours.Stored()));
+        std::string body = msg.Markup();
+        Stopwatch watch;
+        ours.Control().AddMessage(msg.title.c_str(), body.c_str(), msg.style);
+        UpdateWindow(ours.Window());
+        samples.push_back(watch.Seconds());
+    }
+    figure.value = Median(samples);
+    figure.samples = batch;
+    PumpMessages();
+    return figure;
+}
+
+// Seconds one re-layout of the whole store would take, from laying a spread
+// sample of messages out again at the width they have (which changes nothing).
+double EstimateRelayout(Ours& ours) {
+    std::deque<cMsg>& messages = ours.Control().messages;
+    const int n = static_cast<int>(messages.size());
+    const int sample = std::min(n, 200);
+    RECT client;
+    GetClientRect(ours.Window(), &client);
+    Stopwatch watch;
+    for (int i = 0; i < sample; ++i) {
+        cMsg& msg = messages[static_cast<size_t>(static_cast<long long>(i) * n / sample)];
+        msg.Layout(client.right, msg.top);
+    }
+    return sample ? watch.Seconds() / sample * n : 0;
+}
+
+// One re-layout is one width change; a 300 -> 200 -> 300 round trip gives two.
+// A store whose re-layout would take longer than the budget gets the estimate.
+Figure MeasureRelayout(Ours& ours, const Plan& plan, Results& results) {
+    Figure figure;
+    figure.stored = ours.Stored();
+    double estimate = EstimateRelayout(ours);
+    if (estimate > plan.relayoutBudget) {
+        figure.value = estimate;
+        figure.estimated = true;
+        results.notes.push_back(Format("re-layout at %.0f messages not run: about %.0f s, estimated "
+                                       "from laying out 200 of them",
+                                       figure.stored, estimate));
+        return figure;
+    }
+    int wideHeight = ours.Control().totalHeight;
+    int narrowHeight = wideHeight;
+    std::vector<double> samples;
+    Repeat(1, plan.resizeRuns, 10.0, [&] {
+        Stopwatch roundTrip;
+        Stopwatch narrow;
+        ours.Resize(narrowWidth);
+        samples.push_back(narrow.Seconds());
+        narrowHeight = ours.Control().totalHeight;
+        Stopwatch wide;
+        ours.Resize(controlWidth);
+        samples.push_back(wide.Seconds());
+        PumpMessages();
+        return roundTrip.Seconds();
+    });
+    if (narrowHeight <= wideHeight || ours.Control().totalHeight != wideHeight)
+        results.notes.push_back(Format("re-layout at %.0f messages: list height did not follow the "
+                                       "width (narrow %.0f px)",
+                                       figure.stored, narrowHeight));
+    figure.value = Median(samples);
+    figure.samples = static_cast<int>(samples.size());
+    return figure;
+}
+
+// What one allocation of a message-sized block costs with the store alive:
+// the heap's state explains re-layout figures that grow with the store.
+Figure MeasureAllocation(int stored) {
+    std::vector<double> samples;
+    for (int i = 0; i < 200; ++i) {
+        Stopwatch watch;
+        std::vector<char> block(2600);
+        samples.push_back(watch.Seconds());
+    }
+    Figure figure;
+    figure.value = Median(samples);
+    figure.stored = stored;
+    figure.samples = 200;
+    return figure;
+}
+
+Figure MeasurePaging(Ours& ours, const Plan& plan, Results& results) {
+    Figure figure;
+    figure.stored = ours.Stored();
+    ours.Control().OnKeyDown(VK_HOME, 0);
+    UpdateWindow(ours.Window());
+    PumpMessages();
+    std::vector<double> samples;
+    Stopwatch budget;
+    int last = ours.ScrollPos();
+    bool reachedEnd = false;
+    while (budget.Seconds() < plan.pageBudget) {
+        Stopwatch watch;
+        ours.Control().OnKeyDown(VK_NEXT, 0);
+        UpdateWindow(ours.Window());
+        double seconds = watch.Seconds();
+        int position = ours.ScrollPos();
+        if (position == last) {
+            reachedEnd = true;
+            break;
+        }
+        samples.push_back(seconds);
+        last = position;
+    }
+    if (!reachedEnd)
+        results.notes.push_back(Format("paging at %.0f messages stopped after %.0f pages (time cap)",
+                                       figure.stored, static_cast<double>(samples.size())));
+    figure.value = Median(samples);
+    figure.samples = static_cast<int>(samples.size());
+    PumpMessages();
+    return figure;
+}
+
+LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// Press in one message, scroll `span` messages further (wheel-like, during
+// the drag) and move the pointer back and forth between two messages there.
+Figure MeasureDrag(Ours& ours, const Plan& plan, Results& results) {
+    cListMsgs& control = ours.Control();
+    Figure figure;
+    figure.stored = ours.Stored();
+    int first = ours.Stored() - plan.dragSpan - 50;
+    if (first < 0) {
+        results.notes.push_back("too few messages for the drag figure");
+        return figure;
+    }
+    const int x = 60;
+    const cMsg& anchor = control.messages[first];
+    control.ScrollTo(anchor.top);
+    SendMessageA(ours.Window(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 Point(x, anchor.top - ours.ScrollPos() + anchor.height / 2));
+    int last = first + plan.dragSpan;
+    control.ScrollTo(control.messages[last].top - controlHeight / 2);
+    UpdateWindow(ours.Window());
+    std::vector<double> samples;
+    for (int i = 0; i < plan.dragMoves; ++i) {
+        const cMsg& target = control.messages[last - i % 2];
+        LPARAM point = Point(x, target.top - ours.ScrollPos() + target.height / 2);
+        Stopwatch watch;
+        SendMessageA(ours.Window(), WM_MOUSEMOVE, MK_LBUTTON, point);
+        samples.push_back(watch.Seconds());
+        UpdateWindow(ours.Window());
+    }
+    const cMsg& middle = control.messages[first + plan.dragSpan / 2];
+    if (middle.selFirst != 0 || middle.selLast != middle.ItemCount() - 1)
+        results.notes.push_back("drag: a message inside the dragged span is not selected whole");
+    SendMessageA(ours.Window(), WM_LBUTTONUP, 0, Point(x, 10));
+    figure.value = Median(samples);
+    figure.samples = plan.dragMoves;
+    PumpMessages();
+    return figure;
+}
+
+void MeasureTick(const Plan& plan, Results& results) {
+    Ours ours(IconPicture);
+    for (const SampleMessage& s : DemoLikeSamples()) ours.Control().AddMessage(s.title, s.body, s.style);
+    UpdateWindow(ours.Window());
+    PumpMessages();
+    const int stored = ours.Stored();
+
+    // The tick as the timer calls it; the window is painted outside the timing.
+    unsigned long before = PictureCalls();
+    std::vector<double> ticks;
+    for (int i = 0; i < plan.ticks; ++i) {
+        Stopwatch watch;
+        ours.Control().OnTimer();
+        ticks.push_back(watch.Seconds());
+        UpdateWindow(ours.Window());
+    }
+    double pictures = static_cast<double>(PictureCalls() - before) / plan.ticks;
+    Figure tick = Count(Median(ticks), stored);
+    tick.samples = plan.ticks;
+    results.ours["tick"] = tick;
+    results.ours["tick_pictures"] = Count(pictures, stored);
+
+    std::vector<double> painted;
+    for (int i = 0; i < plan.ticks; ++i) {
+        Stopwatch watch;
+        ours.Control().OnTimer();
+        UpdateWindow(ours.Window());
+        painted.push_back(watch.Seconds());
+    }
+    Figure tickPainted = Count(Median(painted), stored);
+    tickPainted.samples = plan.ticks;
+    results.ours["tick_painted"] = tickPainted;
+
+    // The WM_PAINT alone, for reference: one copy of the back buffer.
+    std::vector<double> paints;
+    for (int i = 0; i < plan.ticks; ++i) {
+        Stopwatch watch;
+        InvalidateRect(ours.Window(), nullptr, FALSE);
+        UpdateWindow(ours.Window());
+        paints.push_back(watch.Seconds());
+    }
+    Figure paint = Count(Median(paints), stored);
+    paint.samples = plan.ticks;
+    results.ours["paint"] = paint;
+}
+
+void MeasureAt(Ours& ours, const Plan& plan, const std::string& size, Results& results,
+               bool withPaging) {
+    results.platform["alloc." + size] = MeasureAllocation(ours.Stored());
+    results.ours["gdi." + size] = Count(ListMsgsLiveGdiObjects(), ours.Stored());
+    results.ours["gui_gdi." + size] = Count(SystemGdiObjects(), ours.Stored());
+    results.ours["append." + size] = MeasureAppend(ours, plan.appendBatch);
+    results.ours["relayout." + size] = MeasureRelayout(ours, plan, results);
+    if (withPaging) results.ours["page." + size] = MeasurePaging(ours, plan, results);
+}
+
+}  // namespace
+
+void RunOurControl(const Plan& plan, Results& results) {
+    RegisterWindowClass(GetModuleHandleA(nullptr));
+    {
+        Ours ours(CheapPicture);
+        ours.Add(MakeChatMessage(0));
+        // Every timed operation ends with UpdateWindow: it only paints when
+        // the window system keeps an update region for the window.
+        if (!HasPendingPaint(ours.Window()))
+            results.notes.push_back("the control has no update region after AddMessage: "
+                                    "its WM_PAINT is not part of the figures");
+        UpdateWindow(ours.Window());
+
+        double filling = 0;
+        auto fill = [&](int count) {
+            Stopwatch watch;
+            bool complete = ours.FillTo(count, plan.fillBudget - filling);
+            filling += watch.Seconds();
+            if (!complete)
+                results.notes.push_back(Format("filling stopped at %.0f of %.0f messages (fill time "
+                                               "budget): later figures are at that size",
+                                               ours.Stored(), count));
+        };
+        fill(plan.small);
+        std::size_t smallBytes = WorkingSetBytes();
+        std::size_t smallPrivate = PrivateBytes();
+        int smallStored = ours.Stored();
+        MeasureAt(ours, plan, "small", results, true);
+
+        fill(plan.mid);
+        results.platform["alloc.mid"] = MeasureAllocation(ours.Stored());
+        results.ours["relayout.mid"] = MeasureRelayout(ours, plan, results);
+
+        fill(plan.large);
+        int grown = ours.Stored() - smallStored;
+        results.ours["ws_per_msg"] = Count(
+            (static_cast<double>(WorkingSetBytes()) - static_cast<double>(smallBytes)) / grown,
+            ours.Stored());
+        results.ours["private_per_msg"] = Count(
+            (static_cast<double>(PrivateBytes()) - static_cast<double>(smallPrivate)) / grown,
+            ours.Stored());
+        MeasureAt(ours, plan, "large", results, true);
+        results.ours["drag"] = MeasureDrag(ours, plan, results);
+        results.environment.push_back(
+            {"our fill", Format("%.0f messages added (window hidden, untimed) in %.0f s",
+                                ours.Stored(), filling)});
+    }
+    results.ours["gdi.after"] = Count(ListMsgsLiveGdiObjects(), 0);
+    MeasureTick(plan, results);
+}
+
+}  // namespace bench

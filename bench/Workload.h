@@ -1,0 +1,45 @@
+// The texts both controls get: generated chat messages and demo-like samples.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One chat message: a nickname and a 12-word body whose first word is bold
+// and whose last word is coloured.
+struct ChatMessage {
+    std::string title;
+    std::string boldWord;
+    std::string middle;      // words 2 to 11, separated by single spaces
+    std::string colourWord;
+    COLORREF colour = 0;     // 0x00BBGGRR
+    bool withEmoticon = false;  // our control only: one emoticon every fifth message
+    int style = 0;
+
+    // The body in the control's markup.
+    std::string Markup() const;
+};
+
+// Message `index` of the generated stream; the same index gives the same text.
+ChatMessage MakeChatMessage(unsigned index);
+
+// A sample like those the demonstration program shows: title, markup, style.
+struct SampleMessage {
+    const char* title;
+    const char* body;
+    int style;
+};
+const std::vector<SampleMessage>& DemoLikeSamples();
+
+// The three font descriptions (Tahoma 15 bold, 10 and 13).
+LOGFONTA TitleFont();
+LOGFONTA TimeFont();
+LOGFONTA BodyFont();
+
+// "[hh:mm]" of the local time now.
+std::string TimeStamp();
+
+}  // namespace bench
