@@ -53,55 +53,58 @@ int cMsgStyle::BreakLines(cMsg& msg, int width) {
 
 namespace {
 
-// The line being filled: the items on it, its pen position, fit sum and height.
+// The line being filled: its items are the placed ones from index `start` on
+// (hidden items and line breaks in between take no part), its pen position,
+// fit sum and height.
 struct Line {
-    std::vector<size_t> members;
+    size_t start = 0;
     int x = 0;
     int sum = 0;
     int height = 0;
 };
 
-void FinishLine(std::vector<cMsgItem>& items, Line& line, int& y) {
-    for (size_t i : line.members) items[i].y += (line.height - items[i].cy) / 2;
-    y += line.height;
-    line = Line();
+bool IsPlaced(const cMsgItem& item) {
+    return item.kind == ItemKind::Text || item.kind == ItemKind::Emoticon ||
+           item.kind == ItemKind::Link || item.kind == ItemKind::Piece;
 }
 
-void JoinLine(std::vector<cMsgItem>& items, Line& line, size_t i, int x, int y) {
-    items[i].x = x;
-    items[i].y = y;
-    line.members.push_back(i);
+// Centres the line's items vertically and starts the next line at `next`.
+void FinishLine(std::vector<cMsgItem>& items, Line& line, size_t next, int& y) {
+    for (size_t i = line.start; i < next && i < items.size(); ++i)
+        if (IsPlaced(items[i])) items[i].y += (line.height - items[i].cy) / 2;
+    y += line.height;
+    line = Line();
+    line.start = next;
+}
+
+void Place(cMsgItem& item, int x, int y) {
+    item.x = x;
+    item.y = y;
 }
 
 }  // namespace
 
+// Works in place: a layout allocates nothing unless it cuts a word.
 int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     const int lineWidth = LineWidth(width);
     const std::string& body = msg.body;
     const int bodyLength = static_cast<int>(body.size());
+    std::vector<cMsgItem>& items = msg.items;
 
     // Every layout starts from the unbroken items: pieces go, hidden items
     // get their kind back.
-    std::vector<cMsgItem> items;
-    items.reserve(msg.items.size());
-    for (cMsgItem& item : msg.items) {
-        if (item.kind == ItemKind::Piece) continue;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const cMsgItem& item) { return item.kind == ItemKind::Piece; }),
+                items.end());
+    for (cMsgItem& item : items)
         if (item.kind == ItemKind::Hidden) item.kind = item.hiddenKind;
-        items.push_back(std::move(item));
-    }
-    msg.items.clear();
-    msg.items.reserve(items.size());
 
-    std::vector<cMsgItem>& out = msg.items;
     Line line;
     int y = 0;
-
-    for (cMsgItem& source : items) {
-        out.push_back(std::move(source));
-        size_t at = out.size() - 1;
-        cMsgItem& item = out[at];
+    for (size_t at = 0; at < items.size(); ++at) {
+        cMsgItem& item = items[at];
         if (item.kind == ItemKind::LineBreak) {
-            FinishLine(out, line, y);
+            FinishLine(items, line, at + 1, y);
             continue;
         }
         if (item.kind != ItemKind::Text && item.kind != ItemKind::Emoticon &&
@@ -110,39 +113,39 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
 
         line.sum += item.cx;
         if (line.sum <= lineWidth) {
-            JoinLine(out, line, at, line.x, y);
+            Place(item, line.x, y);
             line.x += item.cx;
             line.height = std::max(line.height, item.cy);
             continue;
         }
 
-        FinishLine(out, line, y);
+        FinishLine(items, line, at, y);
         bool startsWithSpace = item.kind != ItemKind::Emoticon && item.textStart >= 0 &&
                                item.textStart < bodyLength && body[item.textStart] == ' ';
         if (startsWithSpace) {
             // A run of spaces never begins a line at a wrap.
             item.hiddenKind = item.kind;
             item.kind = ItemKind::Hidden;
+            line.start = at + 1;
             continue;
         }
         if (item.cx <= lineWidth || item.kind == ItemKind::Emoticon) {
-            JoinLine(out, line, at, 0, y);
+            Place(item, 0, y);
             line.x = line.sum = item.cx;
             line.height = item.cy;
             // An emoticon wider than a line has nothing to cut: it stands
             // whole on a line of its own.
-            if (item.cx > lineWidth) FinishLine(out, line, y);
+            if (item.cx > lineWidth) FinishLine(items, line, at + 1, y);
             continue;
         }
 
         // Cut a run wider than a line into pieces measured in its own font;
         // every piece takes at least one character, however narrow the line.
-        cMsgItem cut = std::move(out.back());
-        out.pop_back();
-        measurer.Select(BodyFont(cut.bold, cut.italic, cut.underline));
-        int start = std::max(0, std::min(cut.textStart, bodyLength));
-        int length = std::max(0, std::min(cut.textLength, bodyLength - start));
+        measurer.Select(BodyFont(item.bold, item.italic, item.underline));
+        int start = std::max(0, std::min(item.textStart, bodyLength));
+        int length = std::max(0, std::min(item.textLength, bodyLength - start));
         const char* text = body.data() + start;
+        std::vector<cMsgItem> pieces;
         SIZE last = {0, 0};
         for (int p = 0; p < length;) {
             int n = measurer.Fit(text + p, length - p, lineWidth);
@@ -158,26 +161,32 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
             piece.textLength = n;
             piece.sourceStart = piece.textStart;
             piece.sourceLength = n;
-            piece.color = cut.color;
-            piece.colorDepth = cut.colorDepth;
-            piece.bold = cut.bold;
-            piece.italic = cut.italic;
-            piece.underline = cut.underline;
-            out.push_back(std::move(piece));
+            piece.color = item.color;
+            piece.colorDepth = item.colorDepth;
+            piece.bold = item.bold;
+            piece.italic = item.italic;
+            piece.underline = item.underline;
+            pieces.push_back(std::move(piece));
             y += last.cy;
             p += n;
         }
-        if (length > 0) {
+        item.hiddenKind = item.kind;
+        item.kind = ItemKind::Hidden;
+        size_t count = pieces.size();
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+                     std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+        if (count > 0) {
+            // The last piece stays on the line, which goes on after it.
             y -= last.cy;
-            line.members.push_back(out.size() - 1);
+            line.start = at + count - 1;
             line.x = line.sum = last.cx;
             line.height = last.cy;
+        } else {
+            line.start = at + 1;
         }
-        cut.hiddenKind = cut.kind;
-        cut.kind = ItemKind::Hidden;
-        out.push_back(std::move(cut));
+        at += count;  // now at the hidden item
     }
-    FinishLine(out, line, y);
+    FinishLine(items, line, items.size(), y);
 
     int bodyHeight = std::max(y, 16);
     return margins.top + margins.bottom + 2 * frameWidth + gap + HeaderLineHeight(measurer) +

@@ -158,4 +158,6 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
         while (pos < length && text[pos] != ' ' && text[pos] != '\n' && text[pos] != '<') ++pos;
         addRun(start, pos - start, state.linkDepth > 0);
     }
+    // Parsed once, kept for the message's life: no room to spare.
+    msg.items.shrink_to_fit();
 }

@@ -102,9 +102,45 @@ HFONT ItemFont(const cMsgStyle& style, const cMsgItem& item) {
 
 }  // namespace
 
+namespace {
+
+// Changes the DC's text state only where it differs: a visible page draws a
+// few hundred items, most of them in the same font and colours.
+class TextState {
+public:
+    explicit TextState(HDC dc) : dc_(dc) {}
+    void Font(HFONT font) {
+        if (font != font_) SelectObject(dc_, font_ = font);
+    }
+    void Color(COLORREF color) {
+        if (!hasColor_ || color != color_) SetTextColor(dc_, color_ = color);
+        hasColor_ = true;
+    }
+    void Transparent() {
+        if (mode_ != TRANSPARENT) SetBkMode(dc_, mode_ = TRANSPARENT);
+    }
+    void Opaque(COLORREF back) {
+        if (mode_ != OPAQUE) SetBkMode(dc_, mode_ = OPAQUE);
+        if (!hasBack_ || back != back_) SetBkColor(dc_, back_ = back);
+        hasBack_ = true;
+    }
+
+private:
+    HDC dc_;
+    HFONT font_ = nullptr;
+    COLORREF color_ = 0;
+    bool hasColor_ = false;
+    int mode_ = 0;
+    COLORREF back_ = 0;
+    bool hasBack_ = false;
+};
+
+}  // namespace
+
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
-    SelectObject(dc, fontRegular);
-    SetTextColor(dc, textColor);
+    TextState state(dc);
+    state.Font(fontRegular);
+    state.Color(textColor);
     const int bodyLength = static_cast<int>(msg.body.size());
     const int count = msg.ItemCount();
     for (int i = 0; i < count; ++i) {
@@ -130,13 +166,13 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
         COLORREF color = textColor;
         switch (item.kind) {
             case ItemKind::Title:
-                SelectObject(dc, titleFont);
+                state.Font(titleFont);
                 text = msg.title.data();
                 length = static_cast<int>(msg.title.size());
                 color = titleColor;
                 break;
             case ItemKind::Time:
-                SelectObject(dc, timeFont);
+                state.Font(timeFont);
                 text = msg.time.data();
                 length = static_cast<int>(msg.time.size());
                 color = timeColor;
@@ -144,7 +180,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
             case ItemKind::Text:
             case ItemKind::Piece:
             case ItemKind::Link: {
-                SelectObject(dc, ItemFont(*this, item));
+                state.Font(ItemFont(*this, item));
                 int start = std::max(0, std::min(item.textStart, bodyLength));
                 text = msg.body.data() + start;
                 length = std::max(0, std::min(item.textLength, bodyLength - start));
@@ -158,12 +194,11 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
                 continue;
         }
         if (selected) {
-            SetTextColor(dc, selectionTextColor);
-            SetBkColor(dc, selectionBackColor);
-            SetBkMode(dc, OPAQUE);
+            state.Color(selectionTextColor);
+            state.Opaque(selectionBackColor);
         } else {
-            SetTextColor(dc, color);
-            SetBkMode(dc, TRANSPARENT);
+            state.Color(color);
+            state.Transparent();
         }
         TextOutA(dc, x, y, text, length);
     }
