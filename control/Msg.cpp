@@ -111,35 +111,26 @@ bool cMsg::IsSelected(int itemIndex) const {
     return selFirst != -1 && selLast != -1 && selFirst <= itemIndex && itemIndex <= selLast;
 }
 
-void cMsg::AddTitle(int x, int y, int cx, int cy) {
-    cMsgItem item;
-    item.kind = ItemKind::Title;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    items.push_back(item);
-}
-
-void cMsg::AddTime(int x, int y, int cx, int cy) {
-    cMsgItem item;
-    item.kind = ItemKind::Time;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    items.push_back(item);
-}
-
 namespace {
-cMsgItem TextRun(unsigned char kind, int x, int y, int cx, int cy, int textStart, int textLength,
-                 COLORREF color, int colorDepth, int bold, int italic, int underline) {
+cMsgItem BoxItem(unsigned char kind, int x, int y, int cx, int cy) {
     cMsgItem item;
     item.kind = kind;
     item.x = x;
     item.y = y;
     item.cx = cx;
     item.cy = cy;
+    return item;
+}
+}  // namespace
+
+void cMsg::AddTitle(int x, int y, int cx, int cy) { items.push_back(BoxItem(ItemKind::Title, x, y, cx, cy)); }
+
+void cMsg::AddTime(int x, int y, int cx, int cy) { items.push_back(BoxItem(ItemKind::Time, x, y, cx, cy)); }
+
+namespace {
+cMsgItem TextRun(unsigned char kind, int x, int y, int cx, int cy, int textStart, int textLength,
+                 COLORREF color, int colorDepth, int bold, int italic, int underline) {
+    cMsgItem item = BoxItem(kind, x, y, cx, cy);
     item.textStart = textStart;
     item.textLength = textLength;
     item.color = color;
@@ -168,14 +159,8 @@ void cMsg::AddLink(int x, int y, int cx, int cy, const std::string& linkTarget, 
 }
 
 void cMsg::AddEmoticon(int x, int y, int cx, int cy, cEmoticon* emoticon) {
-    cMsgItem item;
-    item.kind = ItemKind::Emoticon;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.emoticon = emoticon;
-    items.push_back(item);
+    items.push_back(BoxItem(ItemKind::Emoticon, x, y, cx, cy));
+    items.back().emoticon = emoticon;
 }
 
 void cMsg::AddLineBreak() {

@@ -47,6 +47,28 @@ SIZE MeasureText(HFONT font, const std::string& text) {
     return size;
 }
 
+HFONT ExpectedBodyFont(const cMsgStyle& s, int bold, int italic, int underline) {
+    bool b = bold > 0, i = italic > 0, u = underline > 0;
+    if (b && i && u) return s.fontBoldItalicUnderline;
+    if (b && i) return s.fontBoldItalic;
+    if (b && u) return s.fontBoldUnderline;
+    if (i && u) return s.fontItalicUnderline;
+    if (b) return s.fontBold;
+    if (i) return s.fontItalic;
+    if (u) return s.fontUnderline;
+    return s.fontRegular;
+}
+
+int FindItem(const cMsg& msg, const std::string& text) {
+    for (int i = 2; i < msg.ItemCount(); ++i) {
+        const cMsgItem& item = msg.items[i];
+        if (item.HasTextSpan() && msg.body.compare(item.textStart, item.textLength, text) == 0)
+            return i;
+    }
+    ADD_FAILURE() << "no element \"" << text << "\" in message " << msg.index;
+    return 0;
+}
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

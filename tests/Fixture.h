@@ -21,6 +21,14 @@ LOGFONTA BodyLogFont();
 // Width and height of `text` in `font`, measured on a screen DC.
 SIZE MeasureText(HFONT font, const std::string& text);
 
+// The body font a run with these counts is measured and drawn in, picked
+// here independently of the control's own choice.
+HFONT ExpectedBodyFont(const cMsgStyle& style, int bold, int italic, int underline);
+
+// Index of the first body element of `msg` whose text is `text`; a test
+// failure and 0 when there is none.
+int FindItem(const cMsg& msg, const std::string& text);
+
 // Processes every waiting message of this thread.
 void PumpMessages();
 

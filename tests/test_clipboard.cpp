@@ -138,16 +138,8 @@ public:
         PumpMessages();
     }
 
-    int Item(int m, const std::string& text) {
-        const cMsg& msg = Msg(m);
-        for (int i = 2; i < msg.ItemCount(); ++i) {
-            const cMsgItem& item = msg.items[i];
-            if (item.HasTextSpan() && msg.body.compare(item.textStart, item.textLength, text) == 0)
-                return i;
-        }
-        ADD_FAILURE() << "no element \"" << text << "\" in message " << m;
-        return 0;
-    }
+
+    int Item(int m, const std::string& text) { return FindItem(Msg(m), text); }
     int FirstOfKind(int m, unsigned char kind) {
         for (int i = 0; i < Msg(m).ItemCount(); ++i)
             if (Msg(m).items[i].kind == kind) return i;

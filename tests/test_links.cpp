@@ -61,16 +61,8 @@ protected:
         return static_cast<int>(control->messages.size()) - 1;
     }
 
-    int Item(int m, const std::string& text) {
-        const cMsg& msg = Msg(m);
-        for (int i = 2; i < msg.ItemCount(); ++i) {
-            const cMsgItem& item = msg.items[i];
-            if (item.HasTextSpan() && msg.body.compare(item.textStart, item.textLength, text) == 0)
-                return i;
-        }
-        ADD_FAILURE() << "no element \"" << text << "\" in message " << m;
-        return 0;
-    }
+
+    int Item(int m, const std::string& text) { return FindItem(Msg(m), text); }
 
     // A client point on element i of message m, dx pixels from its left
     // edge, at mid-height.

@@ -13,18 +13,6 @@ namespace {
 
 const char* const kStamp = "[12:34]";
 
-// The font a run with these counts is drawn and measured in.
-HFONT ExpectedBodyFont(const cMsgStyle& s, int bold, int italic, int underline) {
-    bool b = bold > 0, i = italic > 0, u = underline > 0;
-    if (b && i && u) return s.fontBoldItalicUnderline;
-    if (b && i) return s.fontBoldItalic;
-    if (b && u) return s.fontBoldUnderline;
-    if (i && u) return s.fontItalicUnderline;
-    if (b) return s.fontBold;
-    if (i) return s.fontItalic;
-    if (u) return s.fontUnderline;
-    return s.fontRegular;
-}
 
 // One item the parser is expected to make.
 struct Want {

@@ -99,17 +99,7 @@ protected:
     }
     Range Whole(int m) { return {0, Msg(m).ItemCount() - 1}; }
 
-    // Index of the first element whose text is `text`.
-    int Item(int m, const std::string& text) {
-        const cMsg& msg = Msg(m);
-        for (int i = 2; i < msg.ItemCount(); ++i) {
-            const cMsgItem& item = msg.items[i];
-            if (item.HasTextSpan() && msg.body.compare(item.textStart, item.textLength, text) == 0)
-                return i;
-        }
-        ADD_FAILURE() << "no element \"" << text << "\" in message " << m;
-        return 0;
-    }
+    int Item(int m, const std::string& text) { return FindItem(Msg(m), text); }
 
     int style = 0;
 };
