@@ -121,6 +121,9 @@ public:
     // Invalidates the whole client area without erasing, and the scroll bar
     // too when it changed.
     void InvalidateView(bool scrollBarChanged);
+    // What the scroll bar shows (thumb and enabled parts), to tell whether
+    // a change of its range or position needs it drawn again.
+    std::string ScrollBarPicture() const;
 
     // Selection and copying.
     void ClearSelection();

@@ -54,10 +54,11 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     totalHeight += messages.back().height + (wasEmpty ? 0 : separatorWidth);
     if (separatorWidth < 0) layoutComplete = false;
 
+    std::string bar = ScrollBarPicture();
     UpdateScrollInfo(clientHeight);
     if (hwnd) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
     RedrawBackBuffer();
-    InvalidateView(true);
+    InvalidateView(ScrollBarPicture() != bar);
     return 0;
 }
 
@@ -91,6 +92,18 @@ void cListMsgs::UpdateScrollInfo(int clientHeight) {
     SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
 }
 
+std::string cListMsgs::ScrollBarPicture() const {
+    SCROLLBARINFO info = {};
+    info.cbSize = sizeof info;
+    if (!hwnd || !GetScrollBarInfo(hwnd, OBJID_VSCROLL, &info)) return std::string();
+    DWORD parts[] = {static_cast<DWORD>(info.xyThumbTop), static_cast<DWORD>(info.xyThumbBottom),
+                     info.rgstate[0], info.rgstate[1], info.rgstate[2],
+                     info.rgstate[3], info.rgstate[4], info.rgstate[5]};
+    return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
+// A long list gains less than a pixel of thumb per message, so most changes
+// leave the bar's picture as it was and it need not be drawn again.
 void cListMsgs::InvalidateView(bool scrollBarChanged) {
     if (!hwnd) return;
     if (scrollBarChanged)
@@ -105,10 +118,10 @@ bool cListMsgs::IsScrolledToBottom() {
 
 void cListMsgs::ScrollToBottom() {
     if (!hwnd) return;
-    int before = GetScrollPos(hwnd, SB_VERT);
+    std::string bar = ScrollBarPicture();
     SetScrollPos(hwnd, SB_VERT, totalHeight - ClientHeight(), FALSE);
     RedrawBackBuffer();
-    InvalidateView(GetScrollPos(hwnd, SB_VERT) != before);
+    InvalidateView(ScrollBarPicture() != bar);
 }
 
 int cListMsgs::ScrollPosition() const { return hwnd ? GetScrollPos(hwnd, SB_VERT) : 0; }

@@ -141,10 +141,10 @@ void cListMsgs::ScrollTo(int position) {
     GetScrollRange(hwnd, SB_VERT, &low, &high);
     if (position < 0) position = 0;
     if (position > high) position = high;
-    int before = GetScrollPos(hwnd, SB_VERT);
+    std::string bar = ScrollBarPicture();
     SetScrollPos(hwnd, SB_VERT, position, FALSE);
     RedrawBackBuffer();
-    InvalidateView(GetScrollPos(hwnd, SB_VERT) != before);
+    InvalidateView(ScrollBarPicture() != bar);
 }
 
 namespace {

@@ -188,3 +188,63 @@ TEST_F(Scrolling, ThumbReachesPositionsBeyondSixteenBits) {
         }
     }
 }
+
+namespace {
+
+int framePaints = 0;
+WNDPROC controlProc = nullptr;
+
+LRESULT CALLBACK CountingFramePaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCPAINT) ++framePaints;
+    return CallWindowProcA(controlProc, window, message, wParam, lParam);
+}
+
+struct Thumb {
+    int top, bottom;
+    bool operator==(const Thumb& o) const { return top == o.top && bottom == o.bottom; }
+};
+
+Thumb ThumbOf(HWND window) {
+    SCROLLBARINFO info = {};
+    info.cbSize = sizeof info;
+    GetScrollBarInfo(window, OBJID_VSCROLL, &info);
+    return {info.xyThumbTop, info.xyThumbBottom};
+}
+
+}  // namespace
+
+// The bar is drawn again only with a paint, and only when what it shows
+// changed; a thumb that moves or shrinks on screen is always drawn again.
+TEST_F(Scrolling, ScrollBarIsDrawnAgainWheneverItsThumbChanges) {
+    int s = AddStyle();
+    controlProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingFramePaints)));
+    UpdateWindow(control->hwnd);
+    Thumb shown = ThumbOf(control->hwnd);
+    int changes = 0, skipped = 0;
+    auto check = [&](const std::string& step) {
+        framePaints = 0;
+        UpdateWindow(control->hwnd);
+        Thumb now = ThumbOf(control->hwnd);
+        if (!(now == shown)) {
+            ++changes;
+            EXPECT_GT(framePaints, 0) << step << ": the thumb moved but the bar was not drawn";
+        } else if (framePaints == 0) {
+            ++skipped;
+        }
+        shown = now;
+    };
+    for (int i = 0; i < 120; ++i) {
+        control->AddMessage("Ala:", "jeden dwa trzy", s);
+        check("add " + std::to_string(i));
+    }
+    for (int key : {VK_HOME, VK_NEXT, VK_NEXT, VK_DOWN, VK_END, VK_PRIOR, VK_UP}) {
+        control->OnKeyDown(key, 0);
+        check("key " + std::to_string(key));
+    }
+    control->ScrollToBottom();
+    check("to the bottom");
+    SetWindowLongPtrA(control->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc));
+    EXPECT_GT(changes, 5);
+    EXPECT_GT(skipped, 5) << "a long list should not redraw its bar for every message";
+}
