@@ -1,5 +1,5 @@
-// Our control configured like the demonstration program: background,
-// separator, eight emoticons and five styles with the demo's fonts.
+// The pictures our control draws in the benchmark; the control itself is set
+// up with the demo's content (host/DemoContent.h).
 #pragma once
 
 #include "ListMsgs.h"
@@ -12,8 +12,5 @@ void CheapPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
 void IconPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
 // Calls of either picture function so far.
 unsigned long PictureCalls();
-
-// `picture` draws every emoticon and the icons of styles 0 to 2.
-void SetUpLikeDemo(cListMsgs& control, PictureDrawProc picture);
 
 }  // namespace bench

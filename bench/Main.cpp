@@ -10,12 +10,12 @@
 #include <string>
 
 #include "Clock.h"
+#include "DemoContent.h"
 #include "HostWindow.h"
 #include "OurControl.h"
 #include "PlatformCosts.h"
 #include "Report.h"
 #include "RichEditPeer.h"
-#include "Workload.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ std::string Processors() {
 }
 
 std::string BodyFace() {
-    LOGFONTA description = bench::BodyFont();
+    LOGFONTA description = parvelle::BodyFont();
     HFONT font = CreateFontIndirectA(&description);
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Clock.h"
+#include "DemoContent.h"
 #include "DemoSetup.h"
 #include "HostWindow.h"
 #include "ListMsgs.h"
@@ -39,7 +40,7 @@ public:
     explicit Ours(PictureDrawProc picture) {
         host_ = MakeHostWindow("ListMsgs bench: ListMsgs", controlWidth, controlHeight);
         control_ = std::make_unique<cListMsgs>(host_, GetModuleHandleA(nullptr));
-        SetUpLikeDemo(*control_, picture);
+        parvelle::ConfigureControl(*control_, picture, nullptr);
         PumpMessages();
     }
     ~Ours() {
@@ -243,7 +244,7 @@ Figure MeasureDrag(Ours& ours, const Plan& plan, Results& results) {
 
 void MeasureTick(const Plan& plan, Results& results) {
     Ours ours(IconPicture);
-    for (const SampleMessage& s : DemoLikeSamples()) ours.Control().AddMessage(s.title, s.body, s.style);
+    parvelle::AddSamples(ours.Control());
     UpdateWindow(ours.Window());
     PumpMessages();
     const int stored = ours.Stored();

@@ -27,7 +27,7 @@ const Row rows[] = {
     {"re-layout, per message", Kind::SecondsPerMessage, "relayout.large", "relayout.large"},
     {"page down + repaint, per page", Kind::Seconds, "page.small", "page.small"},
     {"page down + repaint, per page", Kind::Seconds, "page.large", "page.large"},
-    {"animation tick: OnTimer() (demo-like)", Kind::Seconds, "tick", nullptr},
+    {"animation tick: OnTimer() (demo's 25)", Kind::Seconds, "tick", nullptr},
     {"  tick + its WM_PAINT", Kind::Seconds, "tick_painted", nullptr},
     {"  pictures redrawn per tick", Kind::Count, "tick_pictures", nullptr},
     {"  WM_PAINT alone (back buffer copy)", Kind::Seconds, "paint", nullptr},

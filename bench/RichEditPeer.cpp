@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Clock.h"
+#include "DemoContent.h"
 #include "HostWindow.h"
 #include "Workload.h"
 
@@ -45,7 +46,7 @@ public:
         if (!edit_) return;
         SendMessageA(edit_, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
         SendMessageA(edit_, EM_SETBKGNDCOLOR, 0, 0x00B7F5FF);
-        CHARFORMAT2A body = Format(BodyFont(), false, 0);
+        CHARFORMAT2A body = Format(parvelle::BodyFont(), false, 0);
         SendMessageA(edit_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&body));
         UpdateWindow(edit_);
     }
@@ -66,9 +67,9 @@ public:
         std::string header = msg.title + " " + TimeStamp() + "\r\n" + msg.boldWord;
         std::string plain = " " + msg.middle + " ";
         std::string coloured = msg.colourWord + "\r\n";
-        AppendRun(header, Format(BodyFont(), true, 0));
-        AppendRun(plain, Format(BodyFont(), false, 0));
-        AppendRun(coloured, Format(BodyFont(), false, msg.colour));
+        AppendRun(header, Format(parvelle::BodyFont(), true, 0));
+        AppendRun(plain, Format(parvelle::BodyFont(), false, 0));
+        AppendRun(coloured, Format(parvelle::BodyFont(), false, msg.colour));
         ++stored_;
     }
 

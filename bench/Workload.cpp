@@ -1,7 +1,6 @@
 #include "Workload.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace bench {
 namespace {
@@ -37,16 +36,6 @@ struct Random {
     }
 };
 
-LOGFONTA Tahoma(int height, int weight) {
-    LOGFONTA font;
-    std::memset(&font, 0, sizeof font);
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    font.lfCharSet = DEFAULT_CHARSET;
-    std::strcpy(font.lfFaceName, "Tahoma");
-    return font;
-}
-
 }  // namespace
 
 std::string ChatMessage::Markup() const {
@@ -74,53 +63,6 @@ ChatMessage MakeChatMessage(unsigned index) {
     msg.style = static_cast<int>(index % 5);
     return msg;
 }
-
-const std::vector<SampleMessage>& DemoLikeSamples() {
-    static const std::vector<SampleMessage> samples = {
-        {"Zbyszek:", "Cześć! Widzisz to jest okienko do wyświetlania komunikatów <smile>", 3},
-        {"Małgośka:", "No wyświetlają się! <tooth>", 4},
-        {"Małgośka:", "I nawet działają ikonki <smile><sad> w wiadomościach <hardsmile>", 4},
-        {"Zbyszek:", "Hej a wiedziałeś, że można przewijać okno klawiaturą?", 3},
-        {"Małgośka:", "No tak <smile> Działa PageUp, PageDown, Home, End i strzałki!!!! <smile>", 4},
-        {"Uwaga!", "W oknie możliwe jest <crazy> zaznaczenie kilku pozycji (przeciągając myszą)", 2},
-        {"Informacja", "Zaznaczenie można skopiować do schowka przy pomocy menu pod prawym klawiszem", 1},
-        {"Uwaga!", "Działa też kombinacja klawiszy [Ctrl][C] <ohh>", 2},
-        {"BŁĄD!", "Od tego miejsca znajdują się wiadomości testowe", 0},
-        {"inny test",
-         "To jest przykład wiadomości z kilku wierszy\nBo to jest dość ważne żeby tekst był "
-         "wypisywany prawidłowo <sad>\nI co z tego?",
-         1},
-        {"działa?", "To jest jakaś <sad> wiadomość", 2},
-        {"UWAGA!", "Wystąpił błąd! <sad>\nWyświetl <a err43434>szczegóły</a> dotyczące błędu.", 0},
-        {"długaśny", "toJestJakaśStrasznieDługaWiadomośćDoTestowaniaPrzecinaniaWyrazów", 1},
-        {"jest ok!", "czy wszystkie znaczniki <html> są zamieniane na ikonki? Bo nie powinny <smile>", 2},
-        {"długaśny z ikonkami?", "toJestJakaś<smile>StrasznieDługaWiadomośćDoTestowania<sad>Wyrazów", 2},
-        {"długaśny z ikonkami?", "toJestJakaśStrasznieDługaWiadomośćDoTestowania<sad>PrzecinaniaWyrazów", 1},
-        {"długaśny", "toJestJakaśStrasznieDługaWiadomość DoTestowaniaPrzecinaniaWyrazów", 1},
-        {"spacje", "Ciekawy     jestem  <crazy>   jak         sie  zachowuje      wiadomość   z spacjami", 2},
-        {"tabulatory", "A czy\tto coś obsługuje <wow> tabulatory?", 1},
-        {"Formatowanie",
-         "zwykły | <b>pogrubiony</b> | <i>pochylony</i> | <u>podkreślony</u> | <b><i>pogrubiony i "
-         "pochylony</i> | <u>pogrubiony i podkreślony</b></u> | To Działa!!!",
-         1},
-        {"Kolorki?",
-         "zaczynamy test <col ff0000> kolorowy <col 00c000> hihi.</col> I jest ok? <crazy></col> no "
-         "widze <col 0000d0>że</col> działa",
-         1},
-        {"haha", "Wystarczy tych <hihi> testów", 2},
-        {"DO GÓRY!", "ZAPRASZAM DO ZWIEDZANIA OD SAMEJ GÓRY", 0},
-        {"Zaznaczanie",
-         "To jest wiadomość służąca do testowania zaznaczania tekstu. W tej wersji po raz pierwszy "
-         "wprowadzony został system precyzyjnego zaznaczania tekstu <smile>",
-         1},
-        {"Odnośnik", "No to zobaczmy czy działają odnośniki <a http://example.org/>tutaj</a>. Czy to działa?", 1},
-    };
-    return samples;
-}
-
-LOGFONTA TitleFont() { return Tahoma(15, 700); }
-LOGFONTA TimeFont() { return Tahoma(10, 400); }
-LOGFONTA BodyFont() { return Tahoma(13, 400); }
 
 std::string TimeStamp() {
     SYSTEMTIME now;

@@ -1,10 +1,10 @@
-// The texts both controls get: generated chat messages and demo-like samples.
+// The texts both controls get: generated chat messages. The demo's samples
+// and fonts are in host/DemoContent.h.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 namespace bench {
 
@@ -25,19 +25,6 @@ struct ChatMessage {
 
 // Message `index` of the generated stream; the same index gives the same text.
 ChatMessage MakeChatMessage(unsigned index);
-
-// A sample like those the demonstration program shows: title, markup, style.
-struct SampleMessage {
-    const char* title;
-    const char* body;
-    int style;
-};
-const std::vector<SampleMessage>& DemoLikeSamples();
-
-// The three font descriptions (Tahoma 15 bold, 10 and 13).
-LOGFONTA TitleFont();
-LOGFONTA TimeFont();
-LOGFONTA BodyFont();
 
 // "[hh:mm]" of the local time now.
 std::string TimeStamp();

@@ -1,5 +1,5 @@
 // The Parvelle demo's main window: the ListMsgs control over the client area,
-// the input box along the bottom, the styles, emoticons and sample messages,
+// set up with the content of DemoContent.cpp, the input box along the bottom,
 // and the two functions the control calls back.
 #include <windows.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Demo.h"
+#include "DemoContent.h"
 #include "ListMsgs.h"
 #include "resource.h"
 
@@ -28,160 +29,12 @@ HBRUSH inputBoxBrush = nullptr;
 
 const char* const kInputTitles[] = {"zero", "jeden", "dwa", "trzy"};
 
-// Picture numbers of the styles' icons.
-constexpr unsigned kPictureError = 100;
-constexpr unsigned kPictureInformation = 101;
-constexpr unsigned kPictureWarning = 102;
-
-struct Emoticon {
-    const char* name;
-    int picture;
-    int frames;
-    int width;
-    int height;
-};
-
-const Emoticon kEmoticons[] = {
-    {"smile", 0, 7, 32, 32},     {"sad", 1, 1, 16, 16},   {"crazy", 2, 7, 16, 16},
-    {"ohh", 3, 1, 16, 16},       {"hardsmile", 4, 7, 16, 16},
-    {"hihi", 4, 7, 32, 32},      {"tooth", 5, 1, 48, 48}, {"wow", 6, 16, 32, 32},
-};
-
-struct Style {
-    COLORREF background;
-    int frameWidth;
-    COLORREF frameColor;
-    int marginLeft, marginTop, marginRight, marginBottom;
-    int gap;
-    COLORREF titleColor;
-    COLORREF textColor;
-    COLORREF timeColor;
-    int icon; // -1: none
-    bool redSelection; // also red selection and links
-};
-
-// 0 error, 1 information, 2 warning, 3 and 4 the two chatting people.
-const Style kStyles[] = {
-    {0x008FC3FF, 6, 0x000000FF, 4, 0, 4, 3, 4, 0x000000FF, 0x0000008C, 0x00505050, kPictureError,
-     true},
-    {0x00FAFAFA, 0, 0x00000000, 6, 4, 6, 4, 3, 0x00000000, 0x00000000, 0x00505050,
-     kPictureInformation, false},
-    {0x00D5FFFF, 1, 0x00505050, 4, 2, 4, 4, 3, 0x00000000, 0x00000000, 0x00505050,
-     kPictureWarning, false},
-    {0x00E5FFFF, 0, 0x000093FF, 4, 3, 4, 3, 3, 0x000069C7, 0x00003593, 0x00646464, -1, false},
-    {0x00FFF3E3, 0, 0x00B55408, 4, 3, 4, 3, 3, 0x00B55408, 0x00B55408, 0x00646464, -1, false},
-};
-
-struct Sample {
-    const char* title;
-    const char* body;
-    int style;
-};
-
-// Each one shows off a feature of the markup.
-const Sample kSamples[] = {
-    {"Zosia:", "Cześć! Widzisz to jest okienko do wyświetlania komunikatów <smile>", 3},
-    {"Michał:", "No wyświetlają się! <tooth>", 4},
-    {"Michał", "I nawet działają ikonki <smile><sad> w wiadomościach <hardsmile>", 4},
-    {"Zosia", "Hej a wiedziałeś, że można przewijać okno klawiaturą?", 3},
-    {"Michał",
-     "No tak <smile> Działa PageUp, PageDown, Home, End i strzałki w górę i w dół!!!! <smile>", 4},
-    {"Uwaga!",
-     "W oknie możliwe jest <crazy> zaznaczenie kilku pozycji (przeciągając myszą z naciśniętym "
-     "klawiszem)",
-     2},
-    {"Informacja",
-     "Zaznaczenie można skopiować do schowka przy pomocy menu pod prawym klawiszem myszy", 1},
-    {"Uwaga!", "Działa też kombinacja klawiszy [Ctrl][C] <ohh>", 2},
-    {"BŁĄD!", "Od tego miejsca znajdują się wiadomości testowe", 0},
-    {"inny test",
-     "To jest przykład wiadomości składającej sie z kilku wierszy\nBo to jest dość ważne żeby "
-     "tekst był wypisywany prawidłowo gdy jest wielowierszowy <sad>\nI co z tego?",
-     1},
-    {"działa?", "To jest jakaś <sad> wiadomość", 2},
-    {"UWAGA!", "Wystąpił błąd! <sad>\nWyświetl <a err43434>szczegóły</a> dotyczące błędu.", 0},
-    {"długaśny", "toJestJakaśStrasznieDługaWiadomośćDoTestowaniaPrzecinaniaWyrazów", 1},
-    {"jest ok!",
-     "czy wszystkie znaczniki <html> są zamieniane na ikonki? Bo nie powinny <smile>", 2},
-    {"długaśny z ikonkami?",
-     "toJestJakaś<smile>StrasznieDługaWiadomośćDoTestowania<sad>PrzecinaniaWyrazów", 2},
-    {"długaśny z ikonkami?", "toJestJakaśStrasznieDługaWiadomośćDoTestowania<sad>PrzecinaniaWyrazów",
-     1},
-    {"długaśny", "toJestJakaśStrasznieDługaWiadomośćDoTestowania PrzecinaniaWyrazów", 1},
-    {"spacje",
-     "Ciekawy     jestem  <crazy>   jak         sie  zachowuje                wiadomość     z   "
-     "ogromną      ilością      spacji",
-     2},
-    {"tabulatory", "A czy\tto coś obsługuje <wow> tabulatory?", 1},
-    {"Formatowanie",
-     "zwykły | <b>pogrubiony</b> | <i>pochylony</i> | <u>podkreślony</u> | <b><i>pogrubiony i "
-     "pochylony</i> | <u>pogrubiony i podkreślony | <i>pogrubiony, pochylony i podkreślony</b> | "
-     "pochylony i podkreślony</i></u> | To Działa!!!",
-     1},
-    {"Kolorki?",
-     "zaczynamy test <col ff0000> kolorowy <col 00c000> hihi.</col> I jest ok? <crazy></col> no "
-     "widze <col 0000d0>że</col> działa",
-     1},
-    {"haha", "Wystarczy tych <hihi> testów", 2},
-    {"DO GÓRY!", "ZAPRASZAM DO ZWIEDZANIA OD SAMEJ GÓRY", 0},
-    {"Zaznaczanie",
-     "To jest wiadomość służąca do testowania zaznaczania tekstu. W tej wersji po raz pierwszy "
-     "wprowadzony został system precyzyjnego zaznaczania tekstu <smile>",
-     1},
-    {"Odnośnik",
-     "No to zobaczmy czy działają odnośniki <a http://www.example.com/parvelle>tutaj</a>. Czy to "
-     "działa?",
-     1},
-};
-
-LOGFONTA MakeFont(int height, int weight) {
-    LOGFONTA font = {};
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
-    return font;
-}
-
 void DrawIconAt(HDC dc, HICON icon, int x, int y, int width, int height) {
     DrawIconEx(dc, x, y, icon, width, height, 0, nullptr, DI_NORMAL);
 }
 
 void Stretched(HDC dc, const RECT* rect, HICON icon) {
     DrawIconAt(dc, icon, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-}
-
-void SetUpControl(cListMsgs& list) {
-    const LOGFONTA headerFont = MakeFont(15, 700);
-    const LOGFONTA timeFont = MakeFont(10, 400);
-    const LOGFONTA bodyFont = MakeFont(13, 400);
-
-    list.SetBackgroundColor(0x00B7F5FF);
-    list.SetSeparator(1, 0x00000000);
-    list.RedrawBackBuffer();
-    list.linkCallback = ShowLinkTarget;
-
-    for (const Emoticon& e : kEmoticons)
-        list.RegisterEmoticon(e.name, DrawPicture, e.picture, e.frames, e.width, e.height);
-
-    for (const Style& s : kStyles) {
-        cMsgStyle* style = list.GetStyle(list.AddStyle());
-        // The background goes first: a frame of width 0 takes its colour.
-        style->SetBackground(s.background);
-        style->SetFrame(s.frameWidth, s.frameColor);
-        style->SetMargins(s.marginLeft, s.marginTop, s.marginRight, s.marginBottom);
-        style->SetGap(s.gap);
-        style->SetTitleFont(&headerFont, s.titleColor);
-        style->SetTextFonts(&bodyFont, s.textColor);
-        style->SetTimeFont(&timeFont, s.timeColor);
-        if (s.icon >= 0) style->SetIcon(DrawPicture, s.icon);
-        if (s.redSelection) {
-            style->SetSelectionColors(0x00FFFFFF, 0x005050FF);
-            style->SetLinkColor(0x000000FF);
-        }
-    }
-
-    for (const Sample& m : kSamples) list.AddMessage(m.title, m.body, m.style);
 }
 
 void OnCreate(HWND window) {
@@ -201,7 +54,7 @@ void OnCreate(HWND window) {
         SetWindowLongPtrA(inputBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputBoxProc)));
     ShowWindow(inputBox, SW_SHOW);
 
-    if (control) SetUpControl(*control);
+    if (control) parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
 }
 
 void OnSize(WPARAM kind, LPARAM size) {
@@ -266,13 +119,13 @@ void DrawPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame) {
         DrawIconAt(dc, iconTongue, x, y, 16, 16);
         break;
     }
-    case kPictureError:
+    case parvelle::kPictureError:
         Stretched(dc, rect, iconError);
         break;
-    case kPictureInformation:
+    case parvelle::kPictureInformation:
         Stretched(dc, rect, iconInformation);
         break;
-    case kPictureWarning:
+    case parvelle::kPictureWarning:
         Stretched(dc, rect, iconWarning);
         break;
     default:
