@@ -7,6 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build_dir=$1
 shift
 prefix=$("$here/wine-prefix.sh" "$build_dir" null)
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=pl_PL.UTF-8
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-exec wine "$@"
+# Set for Wine only: the shell itself need not have the Polish locale.
+exec env LC_ALL=pl_PL.UTF-8 wine "$@"
