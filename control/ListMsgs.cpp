@@ -67,6 +67,7 @@ cEmoticon* cListMsgs::FindEmoticon(const std::string& name) {
 int cListMsgs::SetSeparator(int width, COLORREF color) {
     separatorWidth = width;
     separatorColor = color;
+    backBufferCurrent = false;
     gdi::Delete(separatorPen);
     separatorPen = gdi::MakePen(PS_SOLID, width, color);
     return 0;
@@ -74,6 +75,7 @@ int cListMsgs::SetSeparator(int width, COLORREF color) {
 
 int cListMsgs::SetBackgroundColor(COLORREF color) {
     backgroundColor = color;
+    backBufferCurrent = false;
     gdi::Delete(backgroundBrush);
     backgroundBrush = gdi::MakeBrush(color);
     return 0;

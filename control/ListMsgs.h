@@ -64,6 +64,12 @@ public:
     HDC measureDC = nullptr;
     // False while a re-layout pass was cut short: tops may then be out of order.
     bool layoutComplete = true;
+    // True while the back buffer shows the whole list as it stands, painted
+    // at scroll position backBufferPosition; setters that change the look
+    // without repainting clear it. Appending at the end then shifts the
+    // picture and paints only what is new.
+    bool backBufferCurrent = false;
+    int backBufferPosition = 0;
     // Messages from markedFirst to markedLast may carry a selection range;
     // every other message has none.
     int markedFirst = -1;
@@ -114,6 +120,9 @@ public:
 
     // Painting and scrolling.
     int PaintMessages(HDC dc, const RECT& client);
+    // Paints the messages that meet the list band [bandTop, bandTop +
+    // bandHeight], the client showing the list from position p.
+    void PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight);
     // Clamps `position` to the list, sets it, repaints.
     void ScrollTo(int position);
     int ScrollPosition() const;
@@ -133,6 +142,9 @@ public:
 
 private:
     void MakeBackBuffer(int width, int height);
+    // After an append at the end of a list shown to its end: shifts the
+    // picture up by `shift` rows and paints the rows that came in.
+    void ShiftBackBuffer(int shift);
     void FreeBackBuffer();
     void UpdateLinkCursor(int x, int contentY);
     void FinishLinkPress(int x, int contentY);

@@ -47,6 +47,11 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int clientHeight = client.bottom - client.top;
     bool wasEmpty = messages.empty();
     int top = wasEmpty ? 0 : messages.back().top + messages.back().height + separatorWidth;
+    int oldPosition = ScrollPosition();
+    // The picture can be shifted when it shows the end of the list as it stands.
+    bool shiftable = !wasEmpty && hwnd && backBuffer && backBufferCurrent &&
+                     backBufferPosition == oldPosition && layoutComplete && separatorWidth >= 0 &&
+                     oldPosition == totalHeight - clientHeight && oldPosition >= 0;
 
     // Built in place: an unknown style throws here and the store stays as it was.
     messages.emplace_back(this, title, body, styleNumber, static_cast<int>(messages.size()), width,
@@ -57,7 +62,12 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     std::string bar = ScrollBarPicture();
     UpdateScrollInfo(clientHeight);
     if (hwnd) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
-    RedrawBackBuffer();
+    int shift = ScrollPosition() - oldPosition;
+    if (shiftable && layoutComplete && shift > 0 && shift < clientHeight &&
+        ScrollPosition() == totalHeight - clientHeight)
+        ShiftBackBuffer(shift);
+    else
+        RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);
     return 0;
 }

@@ -85,6 +85,7 @@ public:
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg);
 
 private:
+    void LookChanged();
     void ReplaceFont(HFONT& slot, const LOGFONTA& font);
     void MakeFramePen();
 };

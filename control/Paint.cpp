@@ -6,18 +6,22 @@
 #include "ListMsgs.h"
 
 int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
-    int n = static_cast<int>(messages.size());
-    if (n == 0) return 0;
     int p = ScrollPosition();
-    int bandHeight = client.bottom - client.top;
+    PaintBand(dc, client, p, p, client.bottom - client.top);
+    return 0;
+}
+
+void cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight) {
+    int n = static_cast<int>(messages.size());
+    if (n == 0) return;
     // Fonts are put back at the end: a style may delete its fonts later.
     HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
 
-    int first = layoutComplete ? FirstMessageReaching(p) : 0;
+    int first = layoutComplete ? FirstMessageReaching(bandTop) : 0;
     for (int i = first; i < n; ++i) {
         cMsg& msg = messages[i];
-        if (layoutComplete && msg.top > p + bandHeight) break;
-        if (!msg.IntersectsBand(p, bandHeight)) continue;
+        if (layoutComplete && msg.top > bandTop + bandHeight) break;
+        if (!msg.IntersectsBand(bandTop, bandHeight)) continue;
         int yOffset = msg.top - p;
         msg.Paint(dc, client, yOffset);
         if (msg.index < n - 1) {
@@ -28,7 +32,6 @@ int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
         }
     }
     SelectObject(dc, originalFont);
-    return 0;
 }
 
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {

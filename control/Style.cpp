@@ -2,6 +2,7 @@
 #include "MsgStyle.h"
 
 #include "Gdi.h"
+#include "ListMsgs.h"
 
 cMsgStyle::cMsgStyle(int styleNumber, cListMsgs* styleOwner) : number(styleNumber), owner(styleOwner) {
     backgroundBrush = gdi::MakeBrush(backgroundColor);
@@ -21,6 +22,7 @@ void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
 }
 
 int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
+    LookChanged();
     struct Variant {
         HFONT* slot;
         LONG weight;
@@ -45,6 +47,7 @@ int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
 }
 
 int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
+    LookChanged();
     ReplaceFont(titleFont, *font);
     titleColor = color;
     headerLineHeight = -1;
@@ -53,14 +56,19 @@ int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
 }
 
 int cMsgStyle::SetTimeFont(const LOGFONTA* font, COLORREF color) {
+    LookChanged();
     ReplaceFont(timeFont, *font);
     timeColor = color;
     return 0;
 }
 
-void cMsgStyle::SetLinkColor(COLORREF color) { linkColor = color; }
+void cMsgStyle::SetLinkColor(COLORREF color) {
+    LookChanged();
+    linkColor = color;
+}
 
 int cMsgStyle::SetIcon(PictureDrawProc proc, int picture) {
+    LookChanged();
     iconProc = proc;
     iconPicture = picture;
     return 0;
@@ -75,6 +83,7 @@ void cMsgStyle::MakeFramePen() {
 }
 
 int cMsgStyle::SetFrame(int width, COLORREF color) {
+    LookChanged();
     frameWidth = width;
     frameColor = color;
     MakeFramePen();
@@ -82,6 +91,7 @@ int cMsgStyle::SetFrame(int width, COLORREF color) {
 }
 
 int cMsgStyle::SetBackground(COLORREF color) {
+    LookChanged();
     backgroundColor = color;
     gdi::Delete(backgroundBrush);
     backgroundBrush = gdi::MakeBrush(color);
@@ -89,19 +99,27 @@ int cMsgStyle::SetBackground(COLORREF color) {
 }
 
 int cMsgStyle::SetMargins(int left, int top, int right, int bottom) {
+    LookChanged();
     margins = {left, top, right, bottom};
     return 0;
 }
 
 int cMsgStyle::SetGap(int newGap) {
+    LookChanged();
     gap = newGap;
     return 0;
 }
 
 int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
+    LookChanged();
     selectionTextColor = text;
     selectionBackColor = back;
     return 0;
+}
+
+// The control's picture no longer matches its styles until the next repaint.
+void cMsgStyle::LookChanged() {
+    if (owner) owner->backBufferCurrent = false;
 }
 
 HFONT cMsgStyle::BodyFont(int bold, int italic, int underline) const {

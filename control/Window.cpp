@@ -78,6 +78,7 @@ void cListMsgs::OnDestroy() {
 }
 
 void cListMsgs::FreeBackBuffer() {
+    backBufferCurrent = false;
     if (backBufferDC && backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
     backBufferOldBitmap = nullptr;
     gdi::Delete(backBuffer);
@@ -92,6 +93,7 @@ void cListMsgs::MakeBackBuffer(int width, int height) {
     if (backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
     backBufferOldBitmap = nullptr;
     gdi::Delete(backBuffer);
+    backBufferCurrent = false;
     backBuffer = gdi::MakeBitmap(windowDC, width, height);
     if (backBuffer) backBufferOldBitmap = SelectObject(backBufferDC, backBuffer);
 }
@@ -106,6 +108,8 @@ void cListMsgs::OnSize(int width, int height) {
     RECT area = {0, 0, width, height};
     FillRect(backBufferDC, &area, backgroundBrush);
     PaintMessages(backBufferDC, area);
+    backBufferCurrent = true;
+    backBufferPosition = ScrollPosition();
 }
 
 void cListMsgs::OnPaint() {
@@ -132,7 +136,33 @@ int cListMsgs::RedrawBackBuffer() {
     GetClientRect(hwnd, &client);
     FillRect(backBufferDC, &client, backgroundBrush);
     PaintMessages(backBufferDC, client);
+    backBufferCurrent = true;
+    backBufferPosition = ScrollPosition();
     return 0;
+}
+
+void cListMsgs::ShiftBackBuffer(int shift) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int width = client.right, height = client.bottom;
+    int p = ScrollPosition();
+    BitBlt(backBufferDC, 0, 0, width, height - shift, backBufferDC, 0, shift, SRCCOPY);
+    RECT band = {0, height - shift, width, height};
+    // Clipped to the new rows, the messages that reach them draw there just
+    // what a whole repaint would.
+    int saved = SaveDC(backBufferDC);
+    IntersectClipRect(backBufferDC, band.left, band.top, band.right, band.bottom);
+    FillRect(backBufferDC, &band, backgroundBrush);
+    PaintBand(backBufferDC, client, p, p + band.top, shift);
+    RestoreDC(backBufferDC, saved);
+    // A whole repaint leaves the gap above the first message in view blank:
+    // the separator there belongs to a message out of view.
+    int first = FirstMessageReaching(p);
+    if (first < static_cast<int>(messages.size()) && messages[first].top > p) {
+        RECT gap = {0, 0, width, std::min(messages[first].top - p, height)};
+        FillRect(backBufferDC, &gap, backgroundBrush);
+    }
+    backBufferPosition = p;
 }
 
 void cListMsgs::ScrollTo(int position) {

@@ -69,6 +69,68 @@ int FindItem(const cMsg& msg, const std::string& text) {
     return 0;
 }
 
+namespace {
+
+// A 32-bit top-down DIB section of the control's client size, in its own DC.
+class Canvas {
+public:
+    Canvas(HDC compatible, int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(compatible);
+        dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, dib_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(dib_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+    std::vector<DWORD> Pixels() const {
+        GdiFlush();
+        const DWORD* bits = static_cast<const DWORD*>(bits_);
+        return std::vector<DWORD>(bits, bits + static_cast<size_t>(width_) * height_);
+    }
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP dib_;
+    HGDIOBJ old_;
+    void* bits_ = nullptr;
+};
+
+RECT ClientOf(const cListMsgs& control) {
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(control.hwnd, &client);
+    return client;
+}
+
+}  // namespace
+
+std::vector<DWORD> BackBufferPixels(const cListMsgs& control) {
+    RECT client = ClientOf(control);
+    if (!control.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
+    Canvas canvas(control.backBufferDC, client.right, client.bottom);
+    BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, control.backBufferDC, 0, 0, SRCCOPY);
+    return canvas.Pixels();
+}
+
+std::vector<DWORD> WholeRepaintPixels(cListMsgs& control) {
+    RECT client = ClientOf(control);
+    if (!control.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
+    Canvas canvas(control.backBufferDC, client.right, client.bottom);
+    FillRect(canvas.dc(), &client, control.backgroundBrush);
+    control.PaintMessages(canvas.dc(), client);
+    return canvas.Pixels();
+}
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -29,6 +29,12 @@ HFONT ExpectedBodyFont(const cMsgStyle& style, int bold, int italic, int underli
 // failure and 0 when there is none.
 int FindItem(const cMsg& msg, const std::string& text);
 
+// The control's back buffer, pixel by pixel (32-bit, rows top down).
+std::vector<DWORD> BackBufferPixels(const cListMsgs& control);
+// What a whole repaint of the control gives now, painted aside: the control's
+// own back buffer and state are left alone.
+std::vector<DWORD> WholeRepaintPixels(cListMsgs& control);
+
 // Processes every waiting message of this thread.
 void PumpMessages();
 

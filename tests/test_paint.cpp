@@ -568,3 +568,56 @@ TEST_F(Painting, PaintWithoutBackBufferWarnsAndEndsTheMessageLoop) {
     EXPECT_EQ(control->Move(&area), 0);
 }
 
+
+namespace {
+
+// Each frame of each picture in a colour of its own, so a stale frame shows.
+void ColouredPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame) {
+    HBRUSH brush = CreateSolidBrush(RGB(40 * picture, 30 * frame, 200));
+    RECT inner = {rect->left + 2, rect->top + 2, rect->right - 2, rect->bottom - 2};
+    FillRect(dc, &inner, brush);
+    DeleteObject(brush);
+    RecordingPicture(dc, rect, picture, frame);
+}
+
+}  // namespace
+
+// Appending to a list shown to its end shifts the picture and paints only the
+// new rows; the result must be what a whole repaint gives.
+TEST_F(Painting, AppendingAtTheEndPaintsWhatAWholeRepaintPaints) {
+    const char* bodies[] = {"krótka", "dwa <b>słowa</b> i <smile> w środku",
+                            "wiersz\ndrugi <col ff0000>czerwony</col>\ntrzeci <smile>",
+                            "<smile><smile> bardzo długi wyraz: toJestJakaśStrasznieDługaWiadomość"};
+    for (int separator : {0, 1, 4}) {
+        for (int frame : {0, 1, 4}) {
+            SCOPED_TRACE("separator " + std::to_string(separator) + ", frame " + std::to_string(frame));
+            Destroy();
+            Create(300, 400);
+            control->RegisterEmoticon("smile", ColouredPicture, 3, 7, 20, 18);
+            control->SetSeparator(separator, 0x0000C0);
+            int s = AddColouredStyle(frame);
+            Style(s).SetIcon(ColouredPicture, 9);
+            const int w = ClientWidth();
+            int shifted = 0;
+            for (int i = 0; i < 40; ++i) {
+                if (i == 20) control->OnTimer();  // frames move on between appends
+                if (i == 25) control->SetBackgroundColor(0x00E0FFE0);  // no repaint of its own
+                if (i == 30) Style(s).SetFrame(frame + 1, 0x00FF0000);
+                ClearPictureCalls();
+                control->AddMessage("Ala:", bodies[i % 4], s);
+                size_t drawnByAppend = PictureCalls().size();
+                std::vector<DWORD> appended = BackBufferPixels(*control);
+                ClearPictureCalls();
+                std::vector<DWORD> whole = WholeRepaintPixels(*control);
+                if (PictureCalls().size() > drawnByAppend) ++shifted;
+                if (appended != whole) {
+                    size_t k = 0;
+                    while (appended[k] == whole[k]) ++k;
+                    FAIL() << "after append " << i << ": first difference at x " << k % w << ", y "
+                           << k / w << ", " << std::hex << appended[k] << " instead of " << whole[k];
+                }
+            }
+            EXPECT_GT(shifted, 10) << "appends at the end should paint only the new rows";
+        }
+    }
+}

@@ -590,6 +590,10 @@ protected:
     // emoticons of the visible messages (a timer tick).
     template <typename Action>
     void ExpectPaint(const std::string& what, bool tick, Action action);
+    // An append may shift the picture and paint only the new rows: what it
+    // leaves must be what a whole repaint gives.
+    template <typename Action>
+    void ExpectAppendPaint(Action action);
     std::vector<PictureCall> ExpectedPictures(bool tick);
     void Relay(UINT message, WPARAM wParam, POINT p);
 
@@ -678,7 +682,7 @@ void Stress::AddRandomMessage(Random& r) {
                std::to_string(style) + ")");
     // The new message's title height is needed for the check of the repaint.
     titleHeights.push_back(TextHeight(control->styles[static_cast<size_t>(style)].titleFont, title));
-    ExpectPaint("AddMessage", false, [&] { control->AddMessage(title.c_str(), body.c_str(), style); });
+    ExpectAppendPaint([&] { control->AddMessage(title.c_str(), body.c_str(), style); });
     ExpectScroll(ScrollBarClamp(control->totalHeight - ClientH()), "AddMessage");
     ++added;
     const cMsg& msg = control->messages.back();
@@ -980,6 +984,25 @@ void Stress::ExpectPaint(const std::string& what, bool tick, Action action) {
     };
     out << show(calls) << ", expected " << show(expected);
     ADD_FAILURE() << trail.Describe() << out.str();
+}
+
+template <typename Action>
+void Stress::ExpectAppendPaint(Action action) {
+    std::vector<PictureCall> calls;
+    recordedPictures = &calls;
+    action();
+    recordedPictures = nullptr;
+    std::vector<DWORD> appended = BackBufferPixels(*control);
+    std::vector<PictureCall> expected = ExpectedPictures(false);
+    picturesChecked += static_cast<long>(calls.size());
+    std::vector<DWORD> whole = WholeRepaintPixels(*control);
+    if (appended == whole) return;
+    size_t at = 0;
+    while (at < appended.size() && at < whole.size() && appended[at] == whole[at]) ++at;
+    int w = std::max(ClientW(), 1);
+    ADD_FAILURE() << trail.Describe() << "AddMessage left a picture unlike a whole repaint, first at x "
+                  << at % w << ", y " << at / w << " (" << calls.size() << " pictures drawn, "
+                  << expected.size() << " in view)";
 }
 
 POINT Stress::RandomPoint(Random& r) {
