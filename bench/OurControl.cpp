@@ -20,13 +20,6 @@ const int controlWidth = 300;
 const int controlHeight = 600;
 const int narrowWidth = 200;
 
-Figure Count(double value, int stored) {
-    Figure figure;
-    figure.value = value;
-    figure.stored = stored;
-    figure.samples = 1;
-    return figure;
-}
 
 std::string Format(const char* format, double a, double b = 0) {
     char text[200];

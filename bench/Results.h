@@ -17,6 +17,15 @@ struct Figure {
     bool Valid() const { return !std::isnan(value); }
 };
 
+// A figure read once rather than timed (a count, a size).
+inline Figure Count(double value, int stored) {
+    Figure figure;
+    figure.value = value;
+    figure.stored = stored;
+    figure.samples = 1;
+    return figure;
+}
+
 // Figures by key ("append.small", "relayout.large", ...), one map per control.
 struct Results {
     std::map<std::string, Figure> ours;

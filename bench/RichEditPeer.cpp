@@ -178,13 +178,6 @@ Figure MeasurePaging(Peer& peer, const Plan& plan) {
     return figure;
 }
 
-Figure Count(double value, int stored) {
-    Figure figure;
-    figure.value = value;
-    figure.stored = stored;
-    figure.samples = 1;
-    return figure;
-}
 
 void MeasureAt(Peer& peer, const Plan& plan, const std::string& size, Results& results) {
     results.peer["gui_gdi." + size] = Count(SystemGdiObjects(), peer.Stored());
