@@ -68,6 +68,7 @@ int cListMsgs::SetSeparator(int width, COLORREF color) {
     separatorWidth = width;
     separatorColor = color;
     backBufferCurrent = false;
+    layoutInputsChanged = true;
     gdi::Delete(separatorPen);
     separatorPen = gdi::MakePen(PS_SOLID, width, color);
     return 0;

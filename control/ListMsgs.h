@@ -70,6 +70,11 @@ public:
     // picture and paints only what is new.
     bool backBufferCurrent = false;
     int backBufferPosition = 0;
+    // The width every message is laid out for, and whether anything that
+    // layout reads (a style, the separator) changed since: a size change
+    // that keeps both need not break every message again.
+    int laidOutWidth = -1;
+    bool layoutInputsChanged = false;
     // Messages from markedFirst to markedLast may carry a selection range;
     // every other message has none.
     int markedFirst = -1;

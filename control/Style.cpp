@@ -119,7 +119,9 @@ int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
 
 // The control's picture no longer matches its styles until the next repaint.
 void cMsgStyle::LookChanged() {
-    if (owner) owner->backBufferCurrent = false;
+    if (!owner) return;
+    owner->backBufferCurrent = false;
+    owner->layoutInputsChanged = true;
 }
 
 HFONT cMsgStyle::BodyFont(int bold, int italic, int underline) const {

@@ -99,7 +99,14 @@ void cListMsgs::MakeBackBuffer(int width, int height) {
 }
 
 void cListMsgs::OnSize(int width, int height) {
-    Relayout(width);
+    // Only the width and the layout's inputs decide where items stand; a
+    // change of height alone (a window dragged taller) keeps every layout.
+    bool sameLayout = width == laidOutWidth && !layoutInputsChanged && layoutComplete;
+    if (!sameLayout) {
+        Relayout(width);
+        laidOutWidth = layoutComplete ? width : -1;
+        layoutInputsChanged = false;
+    }
     UpdateScrollInfo(height);
     if (!hwnd) return;
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);

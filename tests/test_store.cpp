@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Measure.h"
 
 namespace {
 
@@ -298,4 +299,39 @@ TEST_F(Store, SearchesOverTheTopsMatchAPlainScan) {
             ASSERT_EQ(control->MessageAt(y), at) << "y " << y << ", the later one where two touch";
         }
     }
+}
+
+// A change of height alone keeps every layout (items stand where the width
+// put them); a style or separator change made since is still laid out at the
+// next size change, as a whole re-layout would.
+TEST_F(Store, HeightChangeAloneKeepsTheLayoutsUnlessTheirInputsChanged) {
+    int s = AddStyle();
+    for (int i = 0; i < 5; ++i)
+        control->AddMessage("Ala:", "toJestJakaśStrasznieDługaWiadomośćDoTestowaniaPrzecinaniaWyrazów i reszta", s);
+    Resize(200, 400);
+    std::vector<int> heights;
+    for (const cMsg& msg : control->messages) heights.push_back(msg.height);
+    int total = control->totalHeight;
+
+    long long before = cMeasurer::CharactersMeasured();
+    Resize(200, 250);
+    EXPECT_EQ(cMeasurer::CharactersMeasured(), before) << "the long words were cut again";
+    EXPECT_EQ(control->totalHeight, total);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(control->hwnd, SB_VERT, &info);
+    EXPECT_EQ(info.nMax, total - 1);
+    EXPECT_EQ(static_cast<int>(info.nPage), std::min(ClientHeight(), total));
+
+    Style(s).SetMargins(10, 10, 10, 10);
+    Resize(200, 300);
+    EXPECT_GT(cMeasurer::CharactersMeasured(), before);
+    for (size_t i = 0; i < control->messages.size(); ++i)
+        EXPECT_GT(control->messages[i].height, heights[i]) << "message " << i;
+
+    control->SetSeparator(7, 0);
+    Resize(200, 320);
+    for (size_t i = 1; i < control->messages.size(); ++i)
+        EXPECT_EQ(Msg(int(i)).top, Msg(int(i) - 1).top + Msg(int(i) - 1).height + 7);
 }
