@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace {
 const char* const parentClass = "ListMsgsTestParent";
@@ -129,6 +130,22 @@ std::vector<DWORD> WholeRepaintPixels(cListMsgs& control) {
     FillRect(canvas.dc(), &client, control.backgroundBrush);
     control.PaintMessages(canvas.dc(), client);
     return canvas.Pixels();
+}
+
+std::string Describe(const cMsg& msg) {
+    std::ostringstream out;
+    for (size_t i = 0; i < msg.items.size(); ++i) {
+        const cMsgItem& it = msg.items[i];
+        out << "  [" << i << "] kind " << int(it.kind) << " at (" << it.x << "," << it.y << ") "
+            << it.cx << "x" << it.cy;
+        if (it.HasTextSpan())
+            out << " '" << msg.body.substr(it.textStart, it.textLength) << "' b" << it.bold << " i"
+                << it.italic << " u" << it.underline << " col " << std::hex << it.color << std::dec
+                << "/" << it.colorDepth;
+        if (!it.linkTarget.empty()) out << " -> '" << it.linkTarget << "'";
+        out << "\n";
+    }
+    return out.str();
 }
 
 void PumpMessages() {

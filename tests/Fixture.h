@@ -35,6 +35,9 @@ std::vector<DWORD> BackBufferPixels(const cListMsgs& control);
 // own back buffer and state are left alone.
 std::vector<DWORD> WholeRepaintPixels(cListMsgs& control);
 
+// Every item of `msg`, one a line, for failure messages.
+std::string Describe(const cMsg& msg);
+
 // Processes every waiting message of this thread.
 void PumpMessages();
 

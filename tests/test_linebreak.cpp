@@ -35,17 +35,6 @@ bool IsSpaceRun(const cMsg& msg, const cMsgItem& it) {
     return it.HasTextSpan() && it.textLength > 0 && msg.body[it.textStart] == ' ';
 }
 
-std::string Describe(const cMsg& msg) {
-    std::ostringstream out;
-    for (size_t i = 0; i < msg.items.size(); ++i) {
-        const cMsgItem& it = msg.items[i];
-        out << "  [" << i << "] kind " << int(it.kind) << " at (" << it.x << "," << it.y << ") "
-            << it.cx << "x" << it.cy;
-        if (it.HasTextSpan()) out << " '" << Span(msg, it) << "'";
-        out << "\n";
-    }
-    return out.str();
-}
 
 // A line as found in the laid-out items: each line's first item stands at
 // x = 0, and no item has zero width.

@@ -53,21 +53,6 @@ Want Br() {
     return w;
 }
 
-std::string Describe(const cMsg& msg) {
-    std::ostringstream out;
-    for (size_t i = 0; i < msg.items.size(); ++i) {
-        const cMsgItem& it = msg.items[i];
-        out << "  [" << i << "] kind " << int(it.kind) << " at (" << it.x << "," << it.y << ") "
-            << it.cx << "x" << it.cy;
-        if (it.HasTextSpan())
-            out << " '" << msg.body.substr(it.textStart, it.textLength) << "' b" << it.bold << " i"
-                << it.italic << " u" << it.underline << " col " << std::hex << it.color << std::dec
-                << "/" << it.colorDepth;
-        if (!it.linkTarget.empty()) out << " -> '" << it.linkTarget << "'";
-        out << "\n";
-    }
-    return out.str();
-}
 
 class Markup : public ControlTest {
 protected:
