@@ -1,5 +1,7 @@
 // Emoticon animation: every timer tick redraws the animated emoticons of the
 // visible messages in the back buffer.
+#include <algorithm>
+
 #include "Gdi.h"
 #include "ListMsgs.h"
 
@@ -11,23 +13,25 @@ void cListMsgs::OnTimer() {
     RECT client;
     GetClientRect(hwnd, &client);
     int p = ScrollPosition();
-    int bandHeight = client.bottom - client.top;
-    int n = static_cast<int>(messages.size());
+    int bandHeight = std::min<int>(client.bottom - client.top, backBufferHeight);
+    const unsigned paint = pictureChanges;
     int first = layoutComplete ? FirstMessageReaching(p) : 0;
-    for (int i = first; i < n; ++i) {
+    // The host's pictures may change the list: stop there, its own repaint
+    // shows the new state.
+    for (int i = first; i < static_cast<int>(messages.size()) && pictureChanges == paint; ++i) {
         cMsg& msg = messages[i];
         if (layoutComplete && msg.top > p + bandHeight) break;
         if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(backBufferDC, client, msg.top - p);
     }
-    InvalidateRect(hwnd, nullptr, FALSE);
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset) {
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     int originX = bodyRect.left;
     int originY = bodyRect.top + yOffset;
-    int count = ItemCount();
-    for (int i = 0; i < count; ++i) {
+    const unsigned paint = owner->pictureChanges;
+    for (int i = 0; i < ItemCount() && owner->pictureChanges == paint; ++i) {
         const cMsgItem& item = items[i];
         if (item.kind != ItemKind::Emoticon || !item.emoticon) continue;
         COLORREF back = IsSelected(i) ? msgStyle->selectionBackColor : msgStyle->backgroundColor;

@@ -1,6 +1,7 @@
 // Copying the selection as source text, and the context menu.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "ListMsgs.h"
 
@@ -44,25 +45,35 @@ int cListMsgs::GetSelectedText(std::string& out) {
     int n = static_cast<int>(messages.size());
     int first = std::max(selFirstMsg, 0);
     int last = std::min(selLastMsg, n - 1);
-    std::string text;
-    for (int i = first; i <= last; ++i) {
-        messages[i].GetSelectedText(text);
-        out += text;
-        out += '\n';
+    try {
+        std::string text;
+        for (int i = first; i <= last; ++i) {
+            messages[i].GetSelectedText(text);
+            out += text;
+            out += '\n';
+        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return -1;
     }
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return 0;
 }
 
+// Copies nothing when memory runs out: the clipboard keeps what it had.
 void cListMsgs::CopySelection() {
     if (selLastMsg == -1) return;
-    std::string text;
-    GetSelectedText(text);
     std::string crlf;
-    crlf.reserve(text.size() + text.size() / 8 + 1);
-    for (char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
+    try {
+        std::string text;
+        if (GetSelectedText(text) < 0) return;
+        crlf.reserve(text.size() + text.size() / 8 + 1);
+        for (char c : text) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+    } catch (const std::bad_alloc&) {
+        return;
     }
 
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, crlf.size() + 1);

@@ -59,7 +59,7 @@ namespace {
 struct Line {
     size_t start = 0;
     int x = 0;
-    int sum = 0;
+    long long sum = 0;
     int height = 0;
 };
 
@@ -68,8 +68,11 @@ bool IsPlaced(const cMsgItem& item) {
            item.kind == ItemKind::Link || item.kind == ItemKind::Piece;
 }
 
+// A y within the body, kept inside the list's limit however tall the body.
+int BodyY(long long y) { return ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxListHeight); }
+
 // Centres the line's items vertically and starts the next line at `next`.
-void FinishLine(std::vector<cMsgItem>& items, Line& line, size_t next, int& y) {
+void FinishLine(std::vector<cMsgItem>& items, Line& line, size_t next, long long& y) {
     for (size_t i = line.start; i < next && i < items.size(); ++i)
         if (IsPlaced(items[i])) items[i].y += (line.height - items[i].cy) / 2;
     y += line.height;
@@ -77,14 +80,62 @@ void FinishLine(std::vector<cMsgItem>& items, Line& line, size_t next, int& y) {
     line.start = next;
 }
 
-void Place(cMsgItem& item, int x, int y) {
+void Place(cMsgItem& item, int x, long long y) {
     item.x = x;
-    item.y = y;
+    item.y = BodyY(y);
+}
+
+// Where the laid-out items go: in place while nothing is cut, and from the
+// first cut on into a new list, so that pieces are appended in one pass
+// rather than inserted into the middle. Undo puts every item back where it
+// was, for a pass that ran out of memory.
+class Output {
+public:
+    explicit Output(std::vector<cMsgItem>& items) : items_(items) {}
+    std::vector<cMsgItem>& List() { return rebuilding_ ? rebuilt_ : items_; }
+    // The output index the item at source index `at` gets.
+    size_t IndexFor(size_t at) const { return rebuilding_ ? rebuilt_.size() : at; }
+    // Passes the item at `at` to the output; returns it there.
+    cMsgItem& Take(size_t at) {
+        if (!rebuilding_) return items_[at];
+        rebuilt_.push_back(std::move(items_[at]));
+        return rebuilt_.back();
+    }
+    // From now on items are appended to the new list; the ones before `at`
+    // go there first.
+    void StartRebuilding(size_t at) {
+        if (rebuilding_) return;
+        rebuilt_.reserve(items_.size() + 16);
+        for (size_t i = 0; i < at; ++i) rebuilt_.push_back(std::move(items_[i]));
+        rebuilding_ = true;
+    }
+    void Finish() {
+        if (rebuilding_) items_.swap(rebuilt_);
+    }
+    void Undo() {
+        if (!rebuilding_) return;
+        size_t back = 0;
+        for (cMsgItem& item : rebuilt_)
+            if (item.kind != ItemKind::Piece) items_[back++] = std::move(item);
+        rebuilding_ = false;
+    }
+
+private:
+    std::vector<cMsgItem>& items_;
+    std::vector<cMsgItem> rebuilt_;
+    bool rebuilding_ = false;
+};
+
+void Unhide(std::vector<cMsgItem>& items) {
+    for (cMsgItem& item : items)
+        if (item.kind == ItemKind::Hidden) item.kind = item.hiddenKind;
 }
 
 }  // namespace
 
-// Works in place: a layout allocates nothing unless it cuts a word.
+// Works in place and allocates nothing unless it cuts a word. When memory
+// runs out the message is left with its unbroken items and the exception
+// goes on to the caller.
 int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     const int lineWidth = LineWidth(width);
     const std::string& body = msg.body;
@@ -96,99 +147,117 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     items.erase(std::remove_if(items.begin(), items.end(),
                                [](const cMsgItem& item) { return item.kind == ItemKind::Piece; }),
                 items.end());
-    for (cMsgItem& item : items)
-        if (item.kind == ItemKind::Hidden) item.kind = item.hiddenKind;
+    Unhide(items);
 
+    Output out(items);
     Line line;
-    int y = 0;
-    for (size_t at = 0; at < items.size(); ++at) {
-        cMsgItem& item = items[at];
-        if (item.kind == ItemKind::LineBreak) {
-            FinishLine(items, line, at + 1, y);
-            continue;
-        }
-        if (item.kind != ItemKind::Text && item.kind != ItemKind::Emoticon &&
-            item.kind != ItemKind::Link)
-            continue;
+    long long y = 0;
+    try {
+        for (size_t at = 0; at < items.size(); ++at) {
+            const size_t here = out.IndexFor(at);
+            const cMsgItem& source = items[at];
+            if (source.kind == ItemKind::LineBreak) {
+                out.Take(at);
+                FinishLine(out.List(), line, here + 1, y);
+                continue;
+            }
+            if (source.kind != ItemKind::Text && source.kind != ItemKind::Emoticon &&
+                source.kind != ItemKind::Link) {
+                out.Take(at);
+                continue;
+            }
 
-        line.sum += item.cx;
-        if (line.sum <= lineWidth) {
-            Place(item, line.x, y);
-            line.x += item.cx;
-            line.height = std::max(line.height, item.cy);
-            continue;
-        }
+            line.sum += source.cx;
+            if (line.sum <= lineWidth) {
+                cMsgItem& item = out.Take(at);
+                Place(item, line.x, y);
+                line.x += item.cx;
+                line.height = std::max(line.height, item.cy);
+                continue;
+            }
 
-        FinishLine(items, line, at, y);
-        bool startsWithSpace = item.kind != ItemKind::Emoticon && item.textStart >= 0 &&
-                               item.textStart < bodyLength && body[item.textStart] == ' ';
-        if (startsWithSpace) {
-            // A run of spaces never begins a line at a wrap.
-            item.hiddenKind = item.kind;
-            item.kind = ItemKind::Hidden;
-            line.start = at + 1;
-            continue;
-        }
-        if (item.cx <= lineWidth || item.kind == ItemKind::Emoticon) {
-            Place(item, 0, y);
-            line.x = line.sum = item.cx;
-            line.height = item.cy;
-            // An emoticon wider than a line has nothing to cut: it stands
-            // whole on a line of its own.
-            if (item.cx > lineWidth) FinishLine(items, line, at + 1, y);
-            continue;
-        }
+            FinishLine(out.List(), line, here, y);
+            bool startsWithSpace = source.kind != ItemKind::Emoticon && source.textStart >= 0 &&
+                                   source.textStart < bodyLength && body[source.textStart] == ' ';
+            if (startsWithSpace) {
+                // A run of spaces never begins a line at a wrap.
+                cMsgItem& item = out.Take(at);
+                item.hiddenKind = item.kind;
+                item.kind = ItemKind::Hidden;
+                line.start = here + 1;
+                continue;
+            }
+            if (source.cx <= lineWidth || source.kind == ItemKind::Emoticon) {
+                cMsgItem& item = out.Take(at);
+                Place(item, 0, y);
+                line.x = item.cx;
+                line.sum = item.cx;
+                line.height = item.cy;
+                // An emoticon wider than a line has nothing to cut: it stands
+                // whole on a line of its own.
+                if (item.cx > lineWidth) FinishLine(out.List(), line, here + 1, y);
+                continue;
+            }
 
-        // Cut a run wider than a line into pieces measured in its own font;
-        // every piece takes at least one character, however narrow the line.
-        measurer.Select(BodyFont(item.bold, item.italic, item.underline));
-        int start = std::max(0, std::min(item.textStart, bodyLength));
-        int length = std::max(0, std::min(item.textLength, bodyLength - start));
-        const char* text = body.data() + start;
-        std::vector<cMsgItem> pieces;
-        SIZE last = {0, 0};
-        for (int p = 0; p < length;) {
-            int n = measurer.Fit(text + p, length - p, lineWidth);
-            if (n < 1) n = 1;
-            last = measurer.Measure(text + p, n);
-            cMsgItem piece;
-            piece.kind = ItemKind::Piece;
-            piece.x = 0;
-            piece.y = y;
-            piece.cx = last.cx;
-            piece.cy = last.cy;
-            piece.textStart = start + p;
-            piece.textLength = n;
-            piece.sourceStart = piece.textStart;
-            piece.sourceLength = n;
-            piece.color = item.color;
-            piece.colorDepth = item.colorDepth;
-            piece.bold = item.bold;
-            piece.italic = item.italic;
-            piece.underline = item.underline;
-            pieces.push_back(std::move(piece));
-            y += last.cy;
-            p += n;
+            // Cut a run wider than a line into pieces measured in its own
+            // font; every piece takes at least one character, however narrow
+            // the line. The pieces stand before the run, which is hidden.
+            out.StartRebuilding(at);
+            std::vector<cMsgItem>& list = out.List();
+            measurer.Select(BodyFont(source.bold, source.italic, source.underline));
+            int start = std::max(0, std::min(source.textStart, bodyLength));
+            int length = std::max(0, std::min(source.textLength, bodyLength - start));
+            const char* text = body.data() + start;
+            size_t count = 0;
+            SIZE last = {0, 0};
+            for (int p = 0; p < length;) {
+                int n = measurer.Fit(text + p, length - p, lineWidth);
+                if (n < 1) n = 1;
+                last = measurer.Measure(text + p, n);
+                cMsgItem piece;
+                piece.kind = ItemKind::Piece;
+                piece.x = 0;
+                piece.y = BodyY(y);
+                piece.cx = last.cx;
+                piece.cy = last.cy;
+                piece.textStart = start + p;
+                piece.textLength = n;
+                piece.sourceStart = piece.textStart;
+                piece.sourceLength = n;
+                piece.color = source.color;
+                piece.colorDepth = source.colorDepth;
+                piece.bold = source.bold;
+                piece.italic = source.italic;
+                piece.underline = source.underline;
+                list.push_back(std::move(piece));
+                ++count;
+                y += last.cy;
+                p += n;
+            }
+            cMsgItem& hidden = out.Take(at);
+            hidden.hiddenKind = hidden.kind;
+            hidden.kind = ItemKind::Hidden;
+            if (count > 0) {
+                // The last piece stays on the line, which goes on after it.
+                y -= last.cy;
+                line.start = here + count - 1;
+                line.x = last.cx;
+                line.sum = last.cx;
+                line.height = last.cy;
+            } else {
+                line.start = here + 1;
+            }
         }
-        item.hiddenKind = item.kind;
-        item.kind = ItemKind::Hidden;
-        size_t count = pieces.size();
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
-                     std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
-        if (count > 0) {
-            // The last piece stays on the line, which goes on after it.
-            y -= last.cy;
-            line.start = at + count - 1;
-            line.x = line.sum = last.cx;
-            line.height = last.cy;
-        } else {
-            line.start = at + 1;
-        }
-        at += count;  // now at the hidden item
+        FinishLine(out.List(), line, out.List().size(), y);
+    } catch (...) {
+        out.Undo();
+        Unhide(items);
+        throw;
     }
-    FinishLine(items, line, items.size(), y);
+    out.Finish();
 
-    int bodyHeight = std::max(y, 16);
-    return margins.top + margins.bottom + 2 * frameWidth + gap + HeaderLineHeight(measurer) +
-           bodyHeight;
+    long long bodyHeight = std::max<long long>(y, 16);
+    long long height = static_cast<long long>(margins.top) + margins.bottom + 2LL * frameWidth + gap +
+                       HeaderLineHeight(measurer) + bodyHeight;
+    return ListMsgsLimits::Clamp(height, 0, ListMsgsLimits::maxListHeight);
 }

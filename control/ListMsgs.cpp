@@ -65,18 +65,18 @@ cEmoticon* cListMsgs::FindEmoticon(const std::string& name) {
 }
 
 int cListMsgs::SetSeparator(int width, COLORREF color) {
-    separatorWidth = width;
+    separatorWidth = ListMsgsLimits::Distance(width);
     separatorColor = color;
-    backBufferCurrent = false;
+    PictureChanged();
     layoutInputsChanged = true;
     gdi::Delete(separatorPen);
-    separatorPen = gdi::MakePen(PS_SOLID, width, color);
+    separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, color);
     return 0;
 }
 
 int cListMsgs::SetBackgroundColor(COLORREF color) {
     backgroundColor = color;
-    backBufferCurrent = false;
+    PictureChanged();
     gdi::Delete(backgroundBrush);
     backgroundBrush = gdi::MakeBrush(color);
     return 0;
@@ -90,10 +90,10 @@ int cListMsgs::Move(const RECT* rect) {
 }
 
 // A frame count of 0 would reach the animation's modulo: it is kept as a still
-// picture.
+// picture. Sizes are kept within 0 .. ListMsgsLimits::maxSize.
 cEmoticon::cEmoticon(PictureDrawProc proc, int picture, int frames, int w, int h)
-    : width(w),
-      height(h),
+    : width(ListMsgsLimits::Size(w)),
+      height(ListMsgsLimits::Size(h)),
       pictureIndex(picture),
       frameCount(frames <= 0 ? 1u : static_cast<unsigned>(frames)),
       currentFrame(0),

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "Limits.h"
+
 #include "Emoticon.h"
 #include "Msg.h"
 #include "MsgStyle.h"
@@ -79,6 +81,19 @@ public:
     // every other message has none.
     int markedFirst = -1;
     int markedLast = -1;
+    // The back buffer covers the client area up to the size of the virtual
+    // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
+    // bitmap could be made) straight into the window.
+    int backBufferWidth = 0;
+    int backBufferHeight = 0;
+    // True once a WM_SIZE came: only a paint before it has nothing to show.
+    bool sized = false;
+    // Counters that tell a pass whether something it may have re-entered
+    // (a host callback, a look into the queue) changed what it works on:
+    // a nested re-layout, size change, or repaint and any change of the picture.
+    unsigned layoutPasses = 0;
+    unsigned sizeChanges = 0;
+    unsigned pictureChanges = 0;
 
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
@@ -86,11 +101,16 @@ public:
     cListMsgs& operator=(const cListMsgs&) = delete;
 
     // Public interface.
+    // Adds a message at the end and shows the end of the list. Returns 0, or
+    // -1 when memory ran out (nothing was added, nothing changed); an unknown
+    // style throws std::out_of_range, again before anything changes.
     int AddMessage(const char* title, const char* body, int styleNumber);
     int AddStyle();
     cMsgStyle* GetStyle(unsigned number);
+    // Width and height are kept within 0 .. ListMsgsLimits::maxSize.
     int RegisterEmoticon(const std::string& name, PictureDrawProc drawProc, int pictureIndex,
                          int frameCount, int width, int height);
+    // The width is kept within -ListMsgsLimits::maxDistance .. maxDistance.
     int SetSeparator(int width, COLORREF color);
     int SetBackgroundColor(COLORREF color);
     int Move(const RECT* rect);
@@ -101,7 +121,10 @@ public:
     int OnKeyDown(WPARAM virtualKey, LPARAM keyData);
 
     // Store and layout.
-    void Relayout(int width);
+    // Lays every message out at `width`. A pass that meets a waiting WM_SIZE
+    // ends early, as does one overtaken by a nested pass; when memory runs
+    // out the messages keep their heights, restacked, and the result is false.
+    bool Relayout(int width);
     void UpdateScrollInfo(int clientHeight);
     cEmoticon* FindEmoticon(const std::string& name);
     // Index of the first message whose bottom reaches content y, or the
@@ -126,8 +149,10 @@ public:
     // Painting and scrolling.
     int PaintMessages(HDC dc, const RECT& client);
     // Paints the messages that meet the list band [bandTop, bandTop +
-    // bandHeight], the client showing the list from position p.
-    void PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight);
+    // bandHeight], the client showing the list from position p. False when
+    // something the host's pictures did overtook the paint (a nested paint,
+    // re-layout or change of the picture): the caller paints again.
+    bool PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight);
     // Clamps `position` to the list, sets it, repaints.
     void ScrollTo(int position);
     int ScrollPosition() const;
@@ -137,16 +162,32 @@ public:
     void InvalidateView(bool scrollBarChanged);
     // What the scroll bar shows (thumb and enabled parts), to tell whether
     // a change of its range or position needs it drawn again.
-    std::string ScrollBarPicture() const;
+    struct ScrollBarLook {
+        DWORD parts[8] = {};
+        bool operator!=(const ScrollBarLook& other) const;
+    };
+    ScrollBarLook ScrollBarPicture() const;
 
     // Selection and copying.
     void ClearSelection();
     void SetDragRanges();
+    // The selection as source text; 0, 1 with no messages, -1 when memory ran out.
     int GetSelectedText(std::string& out);
     void CopySelection();
 
+    // The picture no longer matches the list until the next repaint.
+    void PictureChanged();
+    // The top a message gets below `previous`, and the height it may keep
+    // there, both within the list's limit.
+    int NextTop(const cMsg& previous) const;
+
 private:
     void MakeBackBuffer(int width, int height);
+    // Paints the whole client area of the list into the back buffer; false
+    // when a nested change overtook the paint.
+    bool PaintBackBuffer();
+    // Paints [area] of the client straight into `dc` (no back buffer there).
+    void PaintDirect(HDC dc, const RECT& area);
     // After an append at the end of a list shown to its end: shifts the
     // picture up by `shift` rows and paints the rows that came in.
     void ShiftBackBuffer(int shift);

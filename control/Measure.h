@@ -13,6 +13,9 @@ public:
     cMeasurer& operator=(const cMeasurer&) = delete;
 
     void Select(HFONT font);
+    // Selects again at the next Select: something else may have changed the
+    // DC's font meanwhile.
+    void Forget() { current_ = nullptr; }
     SIZE Measure(const char* text, int length);
     // The number of leading characters of `text` whose width is at most
     // maxWidth (0 when not even one fits).

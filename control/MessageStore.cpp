@@ -1,6 +1,7 @@
 // The message store: adding, stacking, re-layout, the scroll range and the
 // searches over the sorted tops.
 #include <algorithm>
+#include <new>
 
 #include "ListMsgs.h"
 #include "Measure.h"
@@ -15,6 +16,13 @@ RECT ClientRect(HWND window) {
 
 // Looking into the queue costs as much as a hundred measurements, so a pass
 // looks once before it starts and then once every couple of milliseconds.
+// The look must not run anything: PeekMessage hands every message that
+// another thread sends to this thread's windows to its window procedure
+// (under Wine whatever PM_QS_ flags it gets), and a handler that adds
+// messages or resizes the window in the middle of a pass would pull the
+// store from under it. So it peeks only when GetQueueStatus, which runs
+// nothing, shows posted messages and no sent ones; a send that slips in
+// between is what the pass's own re-entrancy checks are for.
 class QueueWatch {
 public:
     explicit QueueWatch(HWND window) : window_(window) {
@@ -23,14 +31,20 @@ public:
         interval_ = frequency.QuadPart / 500;
         next_ = 0;
     }
-    bool SizeWaiting() {
+    // `looked` tells whether PeekMessage ran (and so may have run a handler).
+    bool SizeWaiting(bool& looked) {
+        looked = false;
+        if (!window_) return false;
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         if (now.QuadPart < next_) return false;
         next_ = now.QuadPart + interval_;
-        MSG waiting;
-        return window_ && PeekMessageA(&waiting, window_, 0, 0, PM_NOREMOVE) &&
-               waiting.message == WM_SIZE;
+        DWORD waiting = HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE));
+        if (!(waiting & QS_POSTMESSAGE) || (waiting & QS_SENDMESSAGE)) return false;
+        looked = true;
+        MSG first;
+        return PeekMessageA(&first, window_, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE) &&
+               first.message == WM_SIZE;
     }
 
 private:
@@ -41,25 +55,48 @@ private:
 
 }  // namespace
 
+int cListMsgs::NextTop(const cMsg& previous) const {
+    return ListMsgsLimits::Clamp(static_cast<long long>(previous.top) + previous.height + separatorWidth,
+                                 0, ListMsgsLimits::maxListHeight);
+}
+
+namespace {
+// A message keeps at most the height that ends at the list's limit.
+int FitHeight(int top, int height) {
+    return ListMsgsLimits::Clamp(height, 0, ListMsgsLimits::maxListHeight - top);
+}
+}  // namespace
+
+// Everything that can fail happens while the message is built in place:
+// deque::emplace_back then leaves the store as it was. What follows the
+// append allocates nothing, so an added message is always stored, counted
+// in the scroll range and painted.
 int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) {
     RECT client = ClientRect(hwnd);
     int width = client.right - client.left;
     int clientHeight = client.bottom - client.top;
     bool wasEmpty = messages.empty();
-    int top = wasEmpty ? 0 : messages.back().top + messages.back().height + separatorWidth;
+    int top = wasEmpty ? 0 : NextTop(messages.back());
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
     bool shiftable = !wasEmpty && hwnd && backBuffer && backBufferCurrent &&
                      backBufferPosition == oldPosition && layoutComplete && separatorWidth >= 0 &&
-                     oldPosition == totalHeight - clientHeight && oldPosition >= 0;
+                     oldPosition == totalHeight - clientHeight && oldPosition >= 0 &&
+                     backBufferWidth == width && backBufferHeight == clientHeight;
 
-    // Built in place: an unknown style throws here and the store stays as it was.
-    messages.emplace_back(this, title, body, styleNumber, static_cast<int>(messages.size()), width,
-                          top);
-    totalHeight += messages.back().height + (wasEmpty ? 0 : separatorWidth);
+    try {
+        // An unknown style throws here and the store stays as it was.
+        messages.emplace_back(this, title, body, styleNumber, static_cast<int>(messages.size()),
+                              width, top);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    cMsg& added = messages.back();
+    added.height = FitHeight(top, added.height);
+    totalHeight = top + added.height;
     if (separatorWidth < 0) layoutComplete = false;
 
-    std::string bar = ScrollBarPicture();
+    ScrollBarLook bar = ScrollBarPicture();
     UpdateScrollInfo(clientHeight);
     if (hwnd) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
     int shift = ScrollPosition() - oldPosition;
@@ -72,21 +109,57 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     return 0;
 }
 
-void cListMsgs::Relayout(int width) {
+// Walks by index and reads the size again at every step: whatever runs
+// inside the pass may append messages, which the pass then lays out too.
+// A nested pass (a size change handled inside this one) has laid out
+// everything for the newer width: this one stops and leaves its result.
+bool cListMsgs::Relayout(int width) {
+    const unsigned pass = ++layoutPasses;
+    ++pictureChanges;
     totalHeight = 0;
-    if (messages.empty()) return;
+    if (messages.empty()) return true;
     QueueWatch queue(hwnd);
     cMeasurer measurer(measureDC);
-    int y = 0;
+    long long y = 0;
     size_t laidOut = 0;
-    for (cMsg& msg : messages) {
-        if (queue.SizeWaiting()) break;
-        int h = msg.Layout(width, y, measurer);
-        y += h + separatorWidth;
+    bool outOfMemory = false;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        bool looked = false;
+        if (queue.SizeWaiting(looked)) break;
+        if (looked) {
+            if (layoutPasses != pass) return true;
+            // A handler may have selected other fonts into the measuring DC.
+            measurer.Forget();
+        }
+        int top = ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxListHeight);
+        cMsg& msg = messages[i];
+        try {
+            msg.Layout(width, top, measurer);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        if (outOfMemory) {
+            // The rest keep their heights (the failed one its unbroken
+            // items), stacked again so that the store stays consistent.
+            for (size_t j = i; j < messages.size(); ++j) {
+                cMsg& rest = messages[j];
+                rest.top = j == 0 ? 0 : NextTop(messages[j - 1]);
+                rest.height = FitHeight(rest.top, rest.height);
+                rest.ClampSelection();
+            }
+            laidOut = messages.size();
+            y = static_cast<long long>(messages.back().top) + messages.back().height + separatorWidth;
+            break;
+        }
+        msg.height = FitHeight(top, msg.height);
+        y = static_cast<long long>(top) + msg.height + separatorWidth;
         ++laidOut;
     }
-    totalHeight = laidOut ? y - separatorWidth : 0;
+    totalHeight = laidOut ? static_cast<int>(
+                                ListMsgsLimits::Clamp(y - separatorWidth, 0, ListMsgsLimits::maxListHeight))
+                          : 0;
     layoutComplete = laidOut == messages.size() && separatorWidth >= 0;
+    return !outOfMemory;
 }
 
 void cListMsgs::UpdateScrollInfo(int clientHeight) {
@@ -102,14 +175,22 @@ void cListMsgs::UpdateScrollInfo(int clientHeight) {
     SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
 }
 
-std::string cListMsgs::ScrollBarPicture() const {
+bool cListMsgs::ScrollBarLook::operator!=(const ScrollBarLook& other) const {
+    for (size_t i = 0; i < sizeof parts / sizeof parts[0]; ++i)
+        if (parts[i] != other.parts[i]) return true;
+    return false;
+}
+
+cListMsgs::ScrollBarLook cListMsgs::ScrollBarPicture() const {
+    ScrollBarLook look;
     SCROLLBARINFO info = {};
     info.cbSize = sizeof info;
-    if (!hwnd || !GetScrollBarInfo(hwnd, OBJID_VSCROLL, &info)) return std::string();
+    if (!hwnd || !GetScrollBarInfo(hwnd, OBJID_VSCROLL, &info)) return look;
     DWORD parts[] = {static_cast<DWORD>(info.xyThumbTop), static_cast<DWORD>(info.xyThumbBottom),
                      info.rgstate[0], info.rgstate[1], info.rgstate[2],
                      info.rgstate[3], info.rgstate[4], info.rgstate[5]};
-    return std::string(reinterpret_cast<const char*>(parts), sizeof parts);
+    for (size_t i = 0; i < 8; ++i) look.parts[i] = parts[i];
+    return look;
 }
 
 // A long list gains less than a pixel of thumb per message, so most changes
@@ -122,13 +203,18 @@ void cListMsgs::InvalidateView(bool scrollBarChanged) {
         InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// A client of height 0 can still scroll: the bar's last position is then
+// totalHeight - 1, one short of totalHeight - 0.
 bool cListMsgs::IsScrolledToBottom() {
-    return GetScrollPos(hwnd, SB_VERT) == totalHeight - ClientHeight();
+    int clientHeight = ClientHeight();
+    int end = totalHeight - clientHeight;
+    if (clientHeight <= 0 && totalHeight > 0) end = totalHeight - 1;
+    return GetScrollPos(hwnd, SB_VERT) == end;
 }
 
 void cListMsgs::ScrollToBottom() {
     if (!hwnd) return;
-    std::string bar = ScrollBarPicture();
+    ScrollBarLook bar = ScrollBarPicture();
     SetScrollPos(hwnd, SB_VERT, totalHeight - ClientHeight(), FALSE);
     RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);

@@ -108,6 +108,8 @@ public:
     int FirstItemFrom(POINT p) const;
     int LastItemUpTo(POINT p) const;
     int LinkAt(POINT p, std::string& target) const;
+    // The same without copying the target.
+    int LinkIndexAt(POINT p) const;
 
     // Copying.
     void GetSelectedText(std::string& out) const;

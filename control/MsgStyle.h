@@ -57,6 +57,9 @@ public:
     int SetTimeFont(const LOGFONTA* font, COLORREF color);
     void SetLinkColor(COLORREF color);
     int SetIcon(PictureDrawProc proc, int picture);
+    // Sizes are kept in the ranges of ListMsgsLimits: the frame width in
+    // 0 .. maxSize, margins and the gap in -maxDistance .. maxDistance, the
+    // fonts' lfHeight and lfWidth likewise.
     int SetFrame(int width, COLORREF color);
     int SetBackground(COLORREF color);
     int SetMargins(int left, int top, int right, int bottom);

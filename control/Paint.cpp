@@ -11,20 +11,30 @@ int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
     return 0;
 }
 
-void cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight) {
-    int n = static_cast<int>(messages.size());
-    if (n == 0) return;
+// The host's picture functions run in the middle of this loop and may
+// change anything; the loop holds no reference across them and stops as
+// soon as they changed the list or its picture.
+bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight) {
+    if (dc == backBufferDC) backBufferCurrent = false;
+    const unsigned paint = ++pictureChanges;
+    if (messages.empty()) return true;
     // Fonts are put back at the end: a style may delete its fonts later.
     HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
 
+    bool complete = true;
     int first = layoutComplete ? FirstMessageReaching(bandTop) : 0;
-    for (int i = first; i < n; ++i) {
+    for (int i = first; i < static_cast<int>(messages.size()); ++i) {
         cMsg& msg = messages[i];
         if (layoutComplete && msg.top > bandTop + bandHeight) break;
         if (!msg.IntersectsBand(bandTop, bandHeight)) continue;
         int yOffset = msg.top - p;
         msg.Paint(dc, client, yOffset);
-        if (msg.index < n - 1) {
+        if (pictureChanges != paint) {
+            complete = false;
+            break;
+        }
+        int n = static_cast<int>(messages.size());
+        if (i < n - 1) {
             gdi::ScopedSelect pen(dc, separatorPen);
             int y = client.top + separatorWidth / 2 + msg.height + yOffset;
             MoveToEx(dc, -1, y, nullptr);
@@ -32,14 +42,17 @@ void cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
         }
     }
     SelectObject(dc, originalFont);
+    return complete;
 }
 
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
     RECT box = {client.left, client.top + yOffset, client.right, client.top + yOffset + height};
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
+    const unsigned paint = owner->pictureChanges;
     msgStyle->PaintFrame(dc, box);
     box.top += msgStyle->PaintHeader(dc, box, title, time);
     msgStyle->PaintIcon(dc, box);
+    if (owner->pictureChanges != paint) return 0;
     msgStyle->PaintItems(dc, box, *this);
     return 0;
 }
@@ -112,6 +125,12 @@ namespace {
 class TextState {
 public:
     explicit TextState(HDC dc) : dc_(dc) {}
+    // The host's picture function may have changed the DC's state.
+    void Forget() {
+        font_ = nullptr;
+        hasColor_ = hasBack_ = false;
+        mode_ = 0;
+    }
     void Font(HFONT font) {
         if (font != font_) SelectObject(dc_, font_ = font);
     }
@@ -141,6 +160,7 @@ private:
 }  // namespace
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
+    const unsigned paint = msg.owner->pictureChanges;
     TextState state(dc);
     state.Font(fontRegular);
     state.Color(textColor);
@@ -158,9 +178,13 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
             RECT cell = {x, y, x + emoticon.width, y + emoticon.height};
             gdi::Owned<HBRUSH> brush(gdi::MakeBrush(selected ? selectionBackColor : backgroundColor));
             FillRect(dc, &cell, brush);
-            if (emoticon.drawProc)
+            if (emoticon.drawProc) {
                 emoticon.drawProc(dc, &cell, static_cast<unsigned>(emoticon.pictureIndex),
                                   emoticon.currentFrame);
+                // The host's picture may have changed the items or the fonts.
+                if (msg.owner->pictureChanges != paint) return 0;
+                state.Forget();
+            }
             continue;
         }
 

@@ -56,15 +56,18 @@ int cMsg::LastItemUpTo(POINT p) const {
 }
 
 int cMsg::LinkAt(POINT p, std::string& target) const {
+    int i = LinkIndexAt(p);
+    if (i >= 0) target = items[i].linkTarget;
+    return i;
+}
+
+int cMsg::LinkIndexAt(POINT p) const {
     int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
     int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         const cMsgItem& item = items[i];
         if (item.kind != ItemKind::Link) continue;
-        if (item.x <= dx && dx <= item.x + item.cx && item.y <= dy && dy <= item.y + item.cy) {
-            target = item.linkTarget;
-            return i;
-        }
+        if (item.x <= dx && dx <= item.x + item.cx && item.y <= dy && dy <= item.y + item.cy) return i;
     }
     return -1;
 }
@@ -118,9 +121,8 @@ void cListMsgs::OnLButtonDown(WPARAM, LPARAM lParam) {
     int y = PointY(lParam) + ScrollPosition();
     int m = MessageAt(y);
     if (m >= 0) {
-        std::string target;
         cMsg& msg = messages[m];
-        int link = msg.LinkAt({x, y - msg.top}, target);
+        int link = msg.LinkIndexAt({x, y - msg.top});
         if (link >= 0) {
             // A press on a link starts no selection; the release decides.
             pressedLinkMsg = msg.index;
@@ -233,9 +235,8 @@ void cListMsgs::UpdateLinkCursor(int x, int contentY) {
     int m = MessageAt(contentY);
     bool overLink = false;
     if (m >= 0) {
-        std::string target;
         const cMsg& msg = messages[m];
-        overLink = msg.LinkAt({x, contentY - msg.top}, target) >= 0;
+        overLink = msg.LinkIndexAt({x, contentY - msg.top}) >= 0;
     }
     HCURSOR cursor = LoadCursorA(nullptr, overLink ? IDC_HAND : IDC_IBEAM);
     SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
@@ -245,10 +246,9 @@ void cListMsgs::FinishLinkPress(int x, int contentY) {
     SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursorA(nullptr, IDC_IBEAM)));
     int m = MessageAt(contentY);
     int link = -1;
-    std::string target;
     if (m >= 0) {
         const cMsg& msg = messages[m];
-        link = msg.LinkAt({x, contentY - msg.top}, target);
+        link = msg.LinkIndexAt({x, contentY - msg.top});
     }
     ClearSelection();
     bool clicked = link >= 0 && m == pressedLinkMsg && link == pressedLinkItem;
@@ -256,7 +256,8 @@ void cListMsgs::FinishLinkPress(int x, int contentY) {
     // another release to this control.
     pressedLinkMsg = pressedLinkItem = -1;
     if (clicked && linkCallback) {
-        std::string copy = target;
+        // A copy the callback may keep or change; the item may go meanwhile.
+        std::string copy = messages[m].items[link].linkTarget;
         linkCallback(&copy);
     }
 }

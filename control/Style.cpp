@@ -17,8 +17,11 @@ cMsgStyle::~cMsgStyle() {
 }
 
 void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
+    LOGFONTA kept = font;
+    kept.lfHeight = ListMsgsLimits::Distance(font.lfHeight);
+    kept.lfWidth = ListMsgsLimits::Distance(font.lfWidth);
     gdi::Delete(slot);
-    slot = gdi::MakeFont(font);
+    slot = gdi::MakeFont(kept);
 }
 
 int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
@@ -84,7 +87,7 @@ void cMsgStyle::MakeFramePen() {
 
 int cMsgStyle::SetFrame(int width, COLORREF color) {
     LookChanged();
-    frameWidth = width;
+    frameWidth = ListMsgsLimits::Size(width);
     frameColor = color;
     MakeFramePen();
     return 0;
@@ -100,13 +103,14 @@ int cMsgStyle::SetBackground(COLORREF color) {
 
 int cMsgStyle::SetMargins(int left, int top, int right, int bottom) {
     LookChanged();
-    margins = {left, top, right, bottom};
+    margins = {ListMsgsLimits::Distance(left), ListMsgsLimits::Distance(top),
+               ListMsgsLimits::Distance(right), ListMsgsLimits::Distance(bottom)};
     return 0;
 }
 
 int cMsgStyle::SetGap(int newGap) {
     LookChanged();
-    gap = newGap;
+    gap = ListMsgsLimits::Distance(newGap);
     return 0;
 }
 
@@ -120,7 +124,7 @@ int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
 // The control's picture no longer matches its styles until the next repaint.
 void cMsgStyle::LookChanged() {
     if (!owner) return;
-    owner->backBufferCurrent = false;
+    owner->PictureChanged();
     owner->layoutInputsChanged = true;
 }
 

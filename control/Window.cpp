@@ -17,7 +17,9 @@ void RegisterWindowClass(HINSTANCE instance) {
     RegisterClassExA(&windowClass);
 }
 
-LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
         auto* control = static_cast<cListMsgs*>(create->lpCreateParams);
@@ -68,6 +70,19 @@ LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+}  // namespace
+
+// No C++ exception may unwind through the system's frames that called the
+// window procedure: the handlers leave the control consistent when memory
+// runs out, and whatever else a host callback throws ends here.
+LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return HandleMessage(window, message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+
 // Known from WM_CREATE on, so that the sizing during creation reaches the
 // real window.
 void cListMsgs::OnCreate(HWND window) { hwnd = window; }
@@ -77,15 +92,30 @@ void cListMsgs::OnDestroy() {
     hwnd = nullptr;
 }
 
-void cListMsgs::FreeBackBuffer() {
+void cListMsgs::PictureChanged() {
     backBufferCurrent = false;
+    ++pictureChanges;
+}
+
+void cListMsgs::FreeBackBuffer() {
+    PictureChanged();
     if (backBufferDC && backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
     backBufferOldBitmap = nullptr;
     gdi::Delete(backBuffer);
     backBuffer = nullptr;
+    backBufferWidth = backBufferHeight = 0;
     gdi::DeleteMemoryDC(backBufferDC);
     backBufferDC = nullptr;
 }
+
+namespace {
+// No more of the window can be on screen at once than the virtual screen
+// holds; a window of 32767 x 32767 would otherwise ask for 4 GB.
+int ScreenLimit(int metric) {
+    int size = GetSystemMetrics(metric);
+    return size > 0 ? size : 8192;
+}
+}  // namespace
 
 void cListMsgs::MakeBackBuffer(int width, int height) {
     gdi::WindowDC windowDC(hwnd);
@@ -93,30 +123,34 @@ void cListMsgs::MakeBackBuffer(int width, int height) {
     if (backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
     backBufferOldBitmap = nullptr;
     gdi::Delete(backBuffer);
-    backBufferCurrent = false;
-    backBuffer = gdi::MakeBitmap(windowDC, width, height);
+    PictureChanged();
+    int bufferWidth = std::min(width, ScreenLimit(SM_CXVIRTUALSCREEN));
+    int bufferHeight = std::min(height, ScreenLimit(SM_CYVIRTUALSCREEN));
+    backBuffer = backBufferDC ? gdi::MakeBitmap(windowDC, bufferWidth, bufferHeight) : nullptr;
     if (backBuffer) backBufferOldBitmap = SelectObject(backBufferDC, backBuffer);
+    backBufferWidth = backBuffer ? bufferWidth : 0;
+    backBufferHeight = backBuffer ? bufferHeight : 0;
 }
 
 void cListMsgs::OnSize(int width, int height) {
+    const unsigned change = ++sizeChanges;
+    sized = true;
     // Only the width and the layout's inputs decide where items stand; a
     // change of height alone (a window dragged taller) keeps every layout.
     bool sameLayout = width == laidOutWidth && !layoutInputsChanged && layoutComplete;
     if (!sameLayout) {
-        Relayout(width);
-        laidOutWidth = layoutComplete ? width : -1;
+        // Cleared first: a style changed during the pass counts for the next one.
         layoutInputsChanged = false;
+        bool complete = Relayout(width);
+        // A size change handled inside the pass did all of this for a newer size.
+        if (sizeChanges != change) return;
+        laidOutWidth = complete && layoutComplete ? width : -1;
     }
     UpdateScrollInfo(height);
     if (!hwnd) return;
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
     MakeBackBuffer(width, height);
-    if (!backBuffer) return;
-    RECT area = {0, 0, width, height};
-    FillRect(backBufferDC, &area, backgroundBrush);
-    PaintMessages(backBufferDC, area);
-    backBufferCurrent = true;
-    backBufferPosition = ScrollPosition();
+    PaintBackBuffer();
 }
 
 void cListMsgs::OnPaint() {
@@ -125,26 +159,65 @@ void cListMsgs::OnPaint() {
     RECT client;
     GetClientRect(hwnd, &client);
     HWND window = hwnd;
-    if (backBuffer) {
-        BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
-               backBufferDC, 0, 0, SRCCOPY);
+    if (!sized) {
+        // Nothing has told the control its size yet: there is nothing to show.
+        MessageBoxA(window, "WM_PAINT zanim utworzono back buffer\nOkno zostanie zamknięte", "info",
+                    MB_ICONWARNING);
+        DestroyWindow(window);
         EndPaint(window, &paint);
         return;
     }
-    MessageBoxA(window, "WM_PAINT zanim utworzono back buffer\nOkno zostanie zamknięte", "info",
-                MB_ICONWARNING);
-    DestroyWindow(window);
+    int coveredWidth = std::min<int>(client.right, backBufferWidth);
+    int coveredHeight = std::min<int>(client.bottom, backBufferHeight);
+    if (backBuffer)
+        BitBlt(dc, client.left, client.top, coveredWidth, coveredHeight, backBufferDC, 0, 0, SRCCOPY);
+    // What the back buffer does not cover (all of it when no bitmap could be
+    // made) is drawn here, for this paint only.
+    const RECT uncovered[] = {{coveredWidth, 0, client.right, client.bottom},
+                              {0, coveredHeight, coveredWidth, client.bottom}};
+    for (const RECT& part : uncovered) {
+        RECT area;
+        if (IntersectRect(&area, &part, &paint.rcPaint) && hwnd) PaintDirect(dc, area);
+    }
     EndPaint(window, &paint);
 }
 
-int cListMsgs::RedrawBackBuffer() {
-    if (!hwnd || !backBuffer) return 0;
+void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(hwnd, &client);
-    FillRect(backBufferDC, &client, backgroundBrush);
-    PaintMessages(backBufferDC, client);
-    backBufferCurrent = true;
-    backBufferPosition = ScrollPosition();
+    int p = ScrollPosition();
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    FillRect(dc, &area, backgroundBrush);
+    // From a little higher, so that the separator of a message that ends
+    // just above the area is drawn there as a whole repaint draws it; never
+    // above the view, where a whole repaint draws no separator either.
+    int bandTop = std::max<int>(p, p + area.top - std::max(separatorWidth, 0));
+    PaintBand(dc, client, p, bandTop, p + area.bottom - bandTop);
+    RestoreDC(dc, saved);
+}
+
+bool cListMsgs::PaintBackBuffer() {
+    // A host callback that changes the list while it is painted makes the
+    // paint stop; it starts again with what the list is now.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!hwnd || !backBuffer) return false;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        RECT area = {0, 0, backBufferWidth, backBufferHeight};
+        FillRect(backBufferDC, &area, backgroundBrush);
+        int p = ScrollPosition();
+        if (PaintBand(backBufferDC, client, p, p, std::min<int>(client.bottom, backBufferHeight))) {
+            backBufferCurrent = true;
+            backBufferPosition = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+int cListMsgs::RedrawBackBuffer() {
+    PaintBackBuffer();
     return 0;
 }
 
@@ -160,8 +233,12 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     int saved = SaveDC(backBufferDC);
     IntersectClipRect(backBufferDC, band.left, band.top, band.right, band.bottom);
     FillRect(backBufferDC, &band, backgroundBrush);
-    PaintBand(backBufferDC, client, p, p + band.top, shift);
+    bool painted = PaintBand(backBufferDC, client, p, p + band.top, shift);
     RestoreDC(backBufferDC, saved);
+    if (!painted) {
+        RedrawBackBuffer();
+        return;
+    }
     // A whole repaint leaves the gap above the first message in view blank:
     // the separator there belongs to a message out of view.
     int first = FirstMessageReaching(p);
@@ -169,6 +246,7 @@ void cListMsgs::ShiftBackBuffer(int shift) {
         RECT gap = {0, 0, width, std::min(messages[first].top - p, height)};
         FillRect(backBufferDC, &gap, backgroundBrush);
     }
+    backBufferCurrent = true;
     backBufferPosition = p;
 }
 
@@ -178,7 +256,7 @@ void cListMsgs::ScrollTo(int position) {
     GetScrollRange(hwnd, SB_VERT, &low, &high);
     if (position < 0) position = 0;
     if (position > high) position = high;
-    std::string bar = ScrollBarPicture();
+    ScrollBarLook bar = ScrollBarPicture();
     SetScrollPos(hwnd, SB_VERT, position, FALSE);
     RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);

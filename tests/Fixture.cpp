@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -115,8 +116,19 @@ RECT ClientOf(const cListMsgs& control) {
 
 }  // namespace
 
-std::vector<DWORD> BackBufferPixels(const cListMsgs& control) {
+namespace {
+// The part of the client area the back buffer holds (all of it unless the
+// window is larger than the screen).
+RECT CoveredOf(const cListMsgs& control) {
     RECT client = ClientOf(control);
+    client.right = std::min<LONG>(client.right, control.backBufferWidth);
+    client.bottom = std::min<LONG>(client.bottom, control.backBufferHeight);
+    return client;
+}
+}  // namespace
+
+std::vector<DWORD> BackBufferPixels(const cListMsgs& control) {
+    RECT client = CoveredOf(control);
     if (!control.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
     Canvas canvas(control.backBufferDC, client.right, client.bottom);
     BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, control.backBufferDC, 0, 0, SRCCOPY);
@@ -124,9 +136,10 @@ std::vector<DWORD> BackBufferPixels(const cListMsgs& control) {
 }
 
 std::vector<DWORD> WholeRepaintPixels(cListMsgs& control) {
+    RECT covered = CoveredOf(control);
     RECT client = ClientOf(control);
-    if (!control.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
-    Canvas canvas(control.backBufferDC, client.right, client.bottom);
+    if (!control.backBufferDC || covered.right <= 0 || covered.bottom <= 0) return {};
+    Canvas canvas(control.backBufferDC, covered.right, covered.bottom);
     FillRect(canvas.dc(), &client, control.backgroundBrush);
     control.PaintMessages(canvas.dc(), client);
     return canvas.Pixels();

@@ -528,25 +528,17 @@ std::vector<std::string> BoxWatch::texts;
 bool BoxWatch::warningIcon = false;
 void (*BoxWatch::onShow)() = nullptr;
 
-cListMsgs* failing = nullptr;
-HBITMAP hiddenBackBuffer = nullptr;
-
 }  // namespace
 
-TEST_F(Painting, PaintWithoutBackBufferWarnsAndEndsTheMessageLoop) {
-    // A bitmap that could not be made: the back buffer is taken away for the
-    // paint and handed back while the warning shows, so the window's
-    // destruction frees it as usual.
+TEST_F(Painting, PaintBeforeAnySizeWarnsAndEndsTheMessageLoop) {
+    // Only a paint that comes before the control was ever told its size has
+    // nothing to show.
     const long before = ListMsgsLiveGdiObjects();
-    failing = control.get();
-    hiddenBackBuffer = control->backBuffer;
-    control->backBuffer = nullptr;
-    BoxWatch::onShow = [] { failing->backBuffer = hiddenBackBuffer; };
+    control->sized = false;
     BoxWatch::hook = SetWindowsHookExA(WH_CBT, BoxWatch::Proc, nullptr, GetCurrentThreadId());
     ASSERT_NE(BoxWatch::hook, nullptr);
     SendMessageA(control->hwnd, WM_PAINT, 0, 0);
     UnhookWindowsHookEx(BoxWatch::hook);
-    if (BoxWatch::shown == 0) control->backBuffer = hiddenBackBuffer;  // the box never came
 
     EXPECT_EQ(BoxWatch::shown, 1);
     EXPECT_EQ(BoxWatch::caption, "info");

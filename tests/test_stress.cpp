@@ -931,7 +931,8 @@ std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
     const cListMsgs& c = *control;
     if (!c.hwnd || !c.backBuffer) return calls;
     const int p = ScrollPos();
-    const int band = ClientH();
+    // The back buffer holds the client area up to the size of the screen.
+    const int band = std::min(ClientH(), c.backBufferHeight);
     for (size_t i = 0; i < c.messages.size(); ++i) {
         const cMsg& msg = c.messages[i];
         int bottom = msg.top + msg.height;
@@ -1351,7 +1352,10 @@ void Stress::Step(Random& r) {
             ExpectScroll(ScrollBarClamp(control->totalHeight - ClientH()), "ScrollToBottom");
         }
         bool bottom = control->IsScrolledToBottom();
-        if (bottom != (ScrollPos() == control->totalHeight - ClientH()))
+        // A client of height 0 is at its end one short of totalHeight.
+        int end = control->totalHeight - ClientH();
+        if (ClientH() <= 0 && control->totalHeight > 0) end = control->totalHeight - 1;
+        if (bottom != (ScrollPos() == end))
             ADD_FAILURE() << trail.Describe() << "IsScrolledToBottom says " << bottom;
     } else {
         // Several messages in a row, as a host replaying a log.
