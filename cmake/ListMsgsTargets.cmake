@@ -19,9 +19,28 @@ set(LISTMSGS_PUBLIC_HEADERS
   control/Msg.h
   control/MsgStyle.h
   control/Emoticon.h
+  control/Limits.h
 )
 
+# The trap build: undefined behaviour (signed overflow, shifts out of range,
+# null or misaligned pointers, values out of an enum's range...) and
+# out-of-range indexes into the standard containers stop the program on the
+# spot. The checks end in a trap instruction instead of a report from the
+# sanitizer runtime, so nothing more is linked: MinGW has no such runtime, and
+# under Wine a trap is an unhandled illegal instruction, a crash with a
+# non-zero exit code.
+if(LISTMSGS_TRAP_UB AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  message(FATAL_ERROR "LISTMSGS_TRAP_UB needs GCC (MinGW-w64), not ${CMAKE_CXX_COMPILER_ID}")
+endif()
+function(listmsgs_trap_ub target)
+  if(LISTMSGS_TRAP_UB)
+    target_compile_options(${target} PRIVATE -fsanitize=undefined -fsanitize-undefined-trap-on-error)
+    target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
+  endif()
+endfunction()
+
 add_library(listmsgs STATIC ${LISTMSGS_SOURCES})
+listmsgs_trap_ub(listmsgs)
 add_library(ListMsgs::listmsgs ALIAS listmsgs)
 target_include_directories(listmsgs PUBLIC
   $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/control>

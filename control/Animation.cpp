@@ -8,6 +8,12 @@
 void cListMsgs::OnTimer() {
     ++animationTick;
     if (animationTick > 0xFFFFFFF0u) animationTick = 1;
+    if (hwnd && layoutFailed) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        OnSize(client.right, client.bottom);
+        InvalidateView(true);
+    }
     if (!hwnd || !backBuffer) return;
 
     RECT client;

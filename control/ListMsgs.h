@@ -77,6 +77,10 @@ public:
     // that keeps both need not break every message again.
     int laidOutWidth = -1;
     bool layoutInputsChanged = false;
+    // Set when memory ran out during a size change's re-layout: the next
+    // timer tick lays the list out again (a window's size need not change
+    // again for a long time).
+    bool layoutFailed = false;
     // Messages from markedFirst to markedLast may carry a selection range;
     // every other message has none.
     int markedFirst = -1;

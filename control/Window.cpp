@@ -145,6 +145,7 @@ void cListMsgs::OnSize(int width, int height) {
         // A size change handled inside the pass did all of this for a newer size.
         if (sizeChanges != change) return;
         laidOutWidth = complete && layoutComplete ? width : -1;
+        layoutFailed = !complete;
     }
     UpdateScrollInfo(height);
     if (!hwnd) return;

@@ -161,6 +161,88 @@ std::string Describe(const cMsg& msg) {
     return out.str();
 }
 
+namespace {
+std::string ItemsProblem(const cMsg& msg) {
+    const int count = msg.ItemCount();
+    const int bodyLength = static_cast<int>(msg.body.size());
+    if (count < 2 || msg.items[0].kind != ItemKind::Title || msg.items[1].kind != ItemKind::Time)
+        return "no header items";
+    int pieceStart = -1, pieceEnd = -1;
+    for (int j = 2; j < count; ++j) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(j)];
+        std::string where = "item " + std::to_string(j) + ": ";
+        if (item.HasTextSpan() && (item.textStart < 0 || item.textLength < 0 ||
+                                   item.textStart + item.textLength > bodyLength))
+            return where + "text span outside the body";
+        if (item.kind == ItemKind::Piece) {
+            if (pieceStart >= 0 && item.textStart != pieceEnd) return where + "pieces out of order";
+            if (pieceStart < 0) pieceStart = item.textStart;
+            pieceEnd = item.textStart + item.textLength;
+            continue;
+        }
+        if (pieceStart >= 0 && (item.kind != ItemKind::Hidden || item.textStart != pieceStart ||
+                                item.textStart + item.textLength != pieceEnd))
+            return where + "pieces not followed by the run they cover";
+        if (pieceStart < 0 && item.kind == ItemKind::Hidden &&
+            (item.textStart >= bodyLength || msg.body[static_cast<size_t>(item.textStart)] != ' '))
+            return where + "hidden without pieces, yet not a run of spaces";
+        pieceStart = pieceEnd = -1;
+    }
+    if (pieceStart >= 0) return "pieces at the end";
+    bool none = msg.selFirst == -1 && msg.selLast == -1;
+    bool range = msg.selFirst >= 0 && msg.selFirst <= msg.selLast && msg.selLast < count;
+    if (!none && !range) return "selection range outside the items";
+    return "";
+}
+}  // namespace
+
+std::string StoreProblem(const cListMsgs& c) {
+    const long long limit = ListMsgsLimits::maxListHeight;
+    const size_t n = c.messages.size();
+    for (size_t i = 0; i < n; ++i) {
+        const cMsg& msg = c.messages[i];
+        std::string where = "message " + std::to_string(i) + ": ";
+        if (msg.index != static_cast<int>(i)) return where + "index " + std::to_string(msg.index);
+        long long expected = 0;
+        if (i > 0) {
+            const cMsg& before = c.messages[i - 1];
+            expected = std::max(0LL, std::min(limit, static_cast<long long>(before.top) + before.height +
+                                                         c.separatorWidth));
+        }
+        if (msg.top != expected)
+            return where + "top " + std::to_string(msg.top) + ", expected " + std::to_string(expected);
+        if (msg.height < 0 || msg.top + static_cast<long long>(msg.height) > limit)
+            return where + "height " + std::to_string(msg.height) + " at top " + std::to_string(msg.top);
+        std::string items = ItemsProblem(msg);
+        if (!items.empty()) return where + items;
+    }
+    long long total = n == 0 ? 0 : static_cast<long long>(c.messages.back().top) + c.messages.back().height;
+    if (c.totalHeight != total)
+        return "totalHeight " + std::to_string(c.totalHeight) + ", expected " + std::to_string(total);
+    return "";
+}
+
+std::string LayoutProblem(cListMsgs& c) {
+    if (!c.hwnd) return "no window";
+    RECT client;
+    GetClientRect(c.hwnd, &client);
+    if (c.laidOutWidth != client.right)
+        return "laid out for width " + std::to_string(c.laidOutWidth) + " in a client " +
+               std::to_string(client.right) + " wide";
+    if (!c.layoutComplete) return "the layout is incomplete";
+    std::vector<std::pair<int, int>> stood;
+    for (const cMsg& msg : c.messages) stood.push_back({msg.top, msg.height});
+    const int total = c.totalHeight;
+    c.Relayout(client.right);
+    for (size_t i = 0; i < stood.size(); ++i)
+        if (stood[i] != std::make_pair(c.messages[i].top, c.messages[i].height))
+            return "message " + std::to_string(i) + " stood at " + std::to_string(stood[i].first) + "+" +
+                   std::to_string(stood[i].second) + ", a fresh layout puts it at " +
+                   std::to_string(c.messages[i].top) + "+" + std::to_string(c.messages[i].height);
+    if (total != c.totalHeight) return "totalHeight differs from a fresh layout";
+    return "";
+}
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

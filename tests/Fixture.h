@@ -38,6 +38,16 @@ std::vector<DWORD> WholeRepaintPixels(cListMsgs& control);
 // Every item of `msg`, one a line, for failure messages.
 std::string Describe(const cMsg& msg);
 
+// What is wrong with the store, or "" when nothing is: every index, top and
+// height where the list's limit puts it (tops chained below the limit),
+// totalHeight the bottom of the last message, every message's items well
+// formed (pieces right before the hidden run they cover, text spans inside
+// the body) and its selection range inside its items.
+std::string StoreProblem(const cListMsgs& control);
+// "" when every message stands as a fresh layout at the control's client
+// width puts it (the layout is redone and compared; nothing else changes).
+std::string LayoutProblem(cListMsgs& control);
+
 // Processes every waiting message of this thread.
 void PumpMessages();
 
