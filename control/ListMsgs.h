@@ -23,6 +23,9 @@ public:
 
 // Told the target of a clicked link; the string lives only during the call.
 typedef void (*LinkClickProc)(std::string* target);
+class cListMsgs;
+// The same with the host's context and the control that was clicked.
+typedef void (*LinkClickExProc)(void* context, cListMsgs* control, const std::string& target);
 
 // Registers the window class "ListMsgsV01"; call once before the first control.
 void RegisterWindowClass(HINSTANCE instance);
@@ -58,6 +61,14 @@ public:
     int pressedLinkMsg = -1;
     int pressedLinkItem = -1;
     unsigned animationTick = 1;
+    // Whether destroying the control's window posts the quit message. True
+    // keeps the original behaviour (a one-window program ends with its list);
+    // a host with several lists, or one that outlives its list, sets false.
+    bool postQuitOnDestroy = true;
+    // When set, called on a link click instead of linkCallback, with
+    // linkContext and this control.
+    LinkClickExProc linkCallbackEx = nullptr;
+    void* linkContext = nullptr;
 
     // Kept for the life of the back buffer: a memory DC with it selected.
     HDC backBufferDC = nullptr;
@@ -122,6 +133,9 @@ public:
     bool IsScrolledToBottom();
     void ScrollToBottom();
     void ScrollByWheel(int distance);
+    // The scrolling keys, Ctrl+C and Ctrl+Insert (copy), Ctrl+A (select all).
+    // The control calls it for its own WM_KEYDOWN when it has the focus; a
+    // host may forward its own WM_KEYDOWN too.
     int OnKeyDown(WPARAM virtualKey, LPARAM keyData);
 
     // Store and layout.
@@ -149,6 +163,8 @@ public:
     void OnLButtonUp(WPARAM wParam, LPARAM lParam);
     void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
     void OnRButtonUp(WPARAM wParam, LPARAM lParam);
+    // A press of any button in the list gives it the keyboard focus.
+    void TakeFocus();
 
     // Painting and scrolling.
     int PaintMessages(HDC dc, const RECT& client);
@@ -174,6 +190,9 @@ public:
 
     // Selection and copying.
     void ClearSelection();
+    // Selects from the first element of the first message to the last
+    // element of the last.
+    void SelectAll();
     void SetDragRanges();
     // The selection as source text; 0, 1 with no messages, -1 when memory ran out.
     int GetSelectedText(std::string& out);

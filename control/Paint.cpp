@@ -82,7 +82,8 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     header.top = box.top + margins.top + frameWidth;
     header.right = header.left + titleSize.cx;
     header.bottom = header.top + titleSize.cy;
-    DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE);
+    // As typed: a nickname such as "Tom & Jerry" underlines no letter.
+    DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE | DT_NOPREFIX);
 
     SelectObject(dc, timeFont);
     SetTextColor(dc, timeColor);
@@ -90,7 +91,8 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
     header.left += titleSize.cx + gap;
     header.right = header.left + timeSize.cx;
-    DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header, DT_SINGLELINE | DT_VCENTER);
+    DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     return header.bottom - box.top;
 }
 

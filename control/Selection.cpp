@@ -80,6 +80,22 @@ void cListMsgs::ClearSelection() {
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+void cListMsgs::SelectAll() {
+    if (selecting) {
+        selecting = 0;
+        ReleaseCapture();
+    }
+    int n = static_cast<int>(messages.size());
+    if (n == 0) return;
+    selFirstMsg = dragFirstMsg = 0;
+    selLastMsg = dragLastMsg = n - 1;
+    selFirstItem = 0;
+    selLastItem = messages[n - 1].ItemCount() - 1;
+    SetDragRanges();
+    RedrawBackBuffer();
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
 // Every message outside [markedFirst, markedLast] has no range, so a drag move
 // touches only the messages whose ranges change, not the whole store.
 void cListMsgs::MarkRange(int first, int last) {
@@ -255,8 +271,12 @@ void cListMsgs::FinishLinkPress(int x, int contentY) {
     // Reset before the callback: it may run a modal loop that delivers
     // another release to this control.
     pressedLinkMsg = pressedLinkItem = -1;
-    if (clicked && linkCallback) {
-        // A copy the callback may keep or change; the item may go meanwhile.
+    if (!clicked) return;
+    // A copy the callback may keep or change; the item may go meanwhile.
+    if (linkCallbackEx) {
+        const std::string copy = messages[m].items[link].linkTarget;
+        linkCallbackEx(linkContext, this, copy);
+    } else if (linkCallback) {
         std::string copy = messages[m].items[link].linkTarget;
         linkCallback(&copy);
     }

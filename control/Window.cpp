@@ -32,12 +32,14 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!control) return DefWindowProcA(window, message, wParam, lParam);
 
     switch (message) {
-        case WM_DESTROY:
+        case WM_DESTROY: {
             KillTimer(window, 0);
+            bool postQuit = control->postQuitOnDestroy;
             control->OnDestroy();
             SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-            PostQuitMessage(0);
+            if (postQuit) PostQuitMessage(0);
             return 0;
+        }
         case WM_SIZE:
             control->OnSize(LOWORD(lParam), HIWORD(lParam));
             return 0;
@@ -54,8 +56,20 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->OnMouseMove(wParam, lParam);
             return 0;
         case WM_LBUTTONDOWN:
+            control->TakeFocus();
             control->OnLButtonDown(wParam, lParam);
             return 0;
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            control->TakeFocus();
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_KEYDOWN:
+            control->OnKeyDown(wParam, lParam);
+            return 0;
+        case WM_GETDLGCODE:
+            // In a dialog the arrows and letters (Ctrl+A, Ctrl+C) come here;
+            // Tab and Enter stay the dialog's.
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONUP:
             control->OnLButtonUp(wParam, lParam);
             return 0;
@@ -320,11 +334,24 @@ void cListMsgs::ScrollByWheel(int distance) {
     ScrollTo(distance > 0 ? p - 50 : p + 50);
 }
 
+void cListMsgs::TakeFocus() {
+    if (hwnd && GetFocus() != hwnd) SetFocus(hwnd);
+}
+
 int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
     UINT character = MapVirtualKeyA(static_cast<UINT>(virtualKey), 2);
     char low = static_cast<char>(character & 0xFF);
+    const bool control = GetKeyState(VK_CONTROL) < 0;
     if (low == 'C' || low == 'c') {
-        if (GetKeyState(VK_CONTROL) < 0) CopySelection();
+        if (control) CopySelection();
+        return 0;
+    }
+    if (control && (low == 'A' || low == 'a')) {
+        SelectAll();
+        return 0;
+    }
+    if (control && virtualKey == VK_INSERT) {
+        CopySelection();
         return 0;
     }
     int p = ScrollPosition();
