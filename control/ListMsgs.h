@@ -205,6 +205,10 @@ public:
     int NextTop(const cMsg& previous) const;
 
 private:
+    struct ReaderPlace;
+    ReaderPlace PlaceOfView() const;
+    // Scrolls so that the reader is where `place` says, after a re-layout.
+    void KeepPlace(const ReaderPlace& place, int clientHeight);
     void MakeBackBuffer(int width, int height);
     // Paints the whole client area of the list into the back buffer; false
     // when a nested change overtook the paint.

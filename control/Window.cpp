@@ -146,13 +146,58 @@ void cListMsgs::MakeBackBuffer(int width, int height) {
     backBufferHeight = backBuffer ? bufferHeight : 0;
 }
 
+// Where the reader is: at the end of the list, or in message `index` at
+// `fraction` of its height (or `gap` pixels above it, in the separator).
+struct cListMsgs::ReaderPlace {
+    bool atEnd = true;
+    int index = 0;
+    double fraction = 0;
+    int gap = 0;
+};
+
+cListMsgs::ReaderPlace cListMsgs::PlaceOfView() const {
+    ReaderPlace place;
+    if (!hwnd || messages.empty()) return place;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    GetScrollInfo(hwnd, SB_VERT, &info);
+    const long long last = static_cast<long long>(info.nMax) - std::max<long long>(info.nPage, 1) + 1;
+    const int p = info.nPos;
+    place.atEnd = p >= last;
+    if (place.atEnd) return place;
+    place.index = std::min(FirstMessageReaching(p), static_cast<int>(messages.size()) - 1);
+    const cMsg& msg = messages[place.index];
+    if (p < msg.top)
+        place.gap = p - msg.top;
+    else if (msg.height > 0)
+        place.fraction = static_cast<double>(p - msg.top) / msg.height;
+    return place;
+}
+
+void cListMsgs::KeepPlace(const ReaderPlace& place, int clientHeight) {
+    if (!hwnd || messages.empty()) return;
+    long long position = static_cast<long long>(totalHeight) - clientHeight;
+    if (!place.atEnd && place.index < static_cast<int>(messages.size())) {
+        const cMsg& msg = messages[place.index];
+        position = place.gap < 0 ? static_cast<long long>(msg.top) + place.gap
+                                 : msg.top + static_cast<long long>(place.fraction * msg.height + 0.5);
+    }
+    SetScrollPos(hwnd, SB_VERT, ListMsgsLimits::Clamp(position, 0, ListMsgsLimits::maxListHeight), FALSE);
+}
+
 void cListMsgs::OnSize(int width, int height) {
     const unsigned change = ++sizeChanges;
     sized = true;
     // Only the width and the layout's inputs decide where items stand; a
     // change of height alone (a window dragged taller) keeps every layout.
     bool sameLayout = width == laidOutWidth && !layoutInputsChanged && layoutComplete;
-    if (!sameLayout) {
+    if (sameLayout) {
+        UpdateScrollInfo(height);
+    } else {
+        // Messages above the view grow or shrink: the one at its top stays
+        // there, as the end of the list stays at the end.
+        ReaderPlace place = PlaceOfView();
         // Cleared first: a style changed during the pass counts for the next one.
         layoutInputsChanged = false;
         bool complete = Relayout(width);
@@ -160,8 +205,9 @@ void cListMsgs::OnSize(int width, int height) {
         if (sizeChanges != change) return;
         laidOutWidth = complete && layoutComplete ? width : -1;
         layoutFailed = !complete;
+        UpdateScrollInfo(height);
+        KeepPlace(place, height);
     }
-    UpdateScrollInfo(height);
     if (!hwnd) return;
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
     MakeBackBuffer(width, height);

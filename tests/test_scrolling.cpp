@@ -248,3 +248,44 @@ TEST_F(Scrolling, ScrollBarIsDrawnAgainWheneverItsThumbChanges) {
     EXPECT_GT(changes, 5);
     EXPECT_GT(skipped, 5) << "a long list should not redraw its bar for every message";
 }
+
+// A width change makes the messages above the view grow or shrink: the
+// message at the top of the view stays there at the same fraction of its
+// height, a view in the separator above a message stays as far above it, and
+// a view at the end stays at the end.
+TEST_F(Scrolling, AWidthChangeKeepsTheReadersPlace) {
+    int s = AddStyle();
+    const std::string words =
+        "ala ma kota a kot ma ale i jeszcze troche slow ktore zawijaja sie w wiersze";
+    for (int i = 0; i < 40; ++i) control->AddMessage("Ala:", words.substr(0, 20 + i % 50).c_str(), s);
+    control->SetSeparator(6, 0x808080);
+    Resize(300, 400);
+    struct Case {
+        const char* name;
+        int message;     // the message at the top of the view
+        double fraction; // where in it; -1: in the separator above it
+    } cases[] = {{"top of a message", 12, 0.0}, {"a third into one", 20, 1.0 / 3},
+                 {"near a message's bottom", 25, 0.9}, {"in a separator", 18, -1}};
+    for (int width : {180, 420, 300}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", to width " + std::to_string(width));
+            Resize(300, 400);
+            const cMsg& msg = Msg(c.message);
+            int at = c.fraction < 0 ? msg.top - 3 : msg.top + static_cast<int>(c.fraction * msg.height);
+            control->ScrollTo(at);
+            ASSERT_EQ(ScrollPos(), at);
+            Resize(width, 400);
+            ASSERT_EQ(control->laidOutWidth, ClientWidth());
+            const cMsg& after = Msg(c.message);
+            int expected = c.fraction < 0 ? after.top - 3
+                                          : after.top + static_cast<int>(c.fraction * after.height + 0.5);
+            EXPECT_NEAR(ScrollPos(), expected, 1);
+        }
+        // At the end it stays at the end.
+        Resize(300, 400);
+        control->ScrollToBottom();
+        Resize(width, 400);
+        EXPECT_EQ(ScrollPos(), End()) << "width " << width;
+        EXPECT_TRUE(control->IsScrolledToBottom());
+    }
+}
