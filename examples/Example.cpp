@@ -72,8 +72,10 @@ void DrawPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame) {
 
 // The control calls this when a link is clicked; the string lives only
 // during the call.
-void ShowLink(std::string* target) {
-    MessageBoxA(mainWindow, target->c_str(), "Link", MB_OK | MB_ICONINFORMATION);
+// The context is the window that owns the list: a host with several lists
+// (chat tabs) tells them apart by it, or by the control passed along.
+void ShowLink(void* context, cListMsgs*, const std::string& target) {
+    MessageBoxA(static_cast<HWND>(context), target.c_str(), "Link", MB_OK | MB_ICONINFORMATION);
 }
 
 LOGFONTA MakeFont(int height, int weight) {
@@ -92,7 +94,11 @@ void SetUpControl(cListMsgs& list) {
     list.SetBackgroundColor(RGB(0xF0, 0xF0, 0xF0));
     list.SetSeparator(1, RGB(0xC0, 0xC0, 0xC0));
     list.RedrawBackBuffer();
-    list.linkCallback = ShowLink;
+    list.linkContext = mainWindow;
+    list.linkCallbackEx = ShowLink;
+    // The host ends its own message loop: a list closed on its own (a tab,
+    // a panel) must not end the program.
+    list.postQuitOnDestroy = false;
 
     list.RegisterEmoticon("smile", DrawPicture, kPictureFace, 2, 16, 16);
 
@@ -140,7 +146,7 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (control) control->ScrollByWheel(static_cast<short>(HIWORD(wParam)));
         return 0;
     case WM_DESTROY:
-        delete control; // destroying the control also posts the quit message
+        delete control;
         control = nullptr;
         PostQuitMessage(0);
         return 0;
@@ -180,6 +186,12 @@ int SelfTest() {
     if (static_cast<int>(control->messages.size()) != count + 1) return Fail("AddMessage");
     if (control->totalHeight <= narrow.bottom) return Fail("the list fits the narrow control");
     if (!control->IsScrolledToBottom()) return Fail("not at the end after adding");
+
+    // The list's window may go before its host; the program goes on.
+    DestroyWindow(control->hwnd);
+    MSG waiting;
+    while (PeekMessageA(&waiting, nullptr, 0, 0, PM_REMOVE))
+        if (waiting.message == WM_QUIT) return Fail("closing the list posted the quit message");
 
     DestroyWindow(mainWindow);
     const int exitCode = RunMessageLoop();
