@@ -10,6 +10,7 @@ set(LISTMSGS_SOURCES
   control/Paint.cpp
   control/Selection.cpp
   control/Clipboard.cpp
+  control/HtmlFormat.cpp
   control/Gdi.cpp
   control/Style.cpp
   control/Measure.cpp

@@ -1,8 +1,11 @@
-// Copying the selection as source text, and the context menu.
+// Copying the selection as source text and as HTML, and the context menu.
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "HtmlFormat.h"
 #include "ListMsgs.h"
 
 namespace {
@@ -12,31 +15,73 @@ int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
 
 const UINT copyCommand = 200;
 
-}  // namespace
-
 // The body stretch runs from where the first selected element stands in the
 // source to where the last one ends; elements without a text span (emoticons,
 // line breaks) are placed by their source, so the stretch never runs
 // backwards or outside the body.
+CopiedMessage CopiedPart(const cMsg& msg) {
+    CopiedMessage part;
+    part.title = msg.title;
+    part.time = msg.time;
+    part.body = msg.body;
+    int first = msg.selFirst, last = msg.selLast;
+    if (first == -1 || last == -1) return part;
+    int count = msg.ItemCount();
+    last = std::min(last, count - 1);
+    if (first < 0 || first > last) return part;
+
+    part.withTitle = first == 0;
+    part.withTime = first <= 1 && 1 <= last;
+    const int bodyLength = static_cast<int>(msg.body.size());
+    auto clampToBody = [&](int offset) { return std::max(0, std::min(offset, bodyLength)); };
+    part.from = first <= 2 ? 0 : clampToBody(msg.items[first].sourceStart);
+    if (last >= 2)
+        part.to = clampToBody(msg.items[last].sourceStart + msg.items[last].sourceLength);
+    part.toEnd = last == count - 1;
+    return part;
+}
+
+// A movable block holding `bytes` and a NUL; null when there is no memory.
+HGLOBAL MakeBlock(const std::string& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size() + 1);
+    if (!block) return nullptr;
+    void* memory = GlobalLock(block);
+    if (!memory) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(memory, bytes.c_str(), bytes.size() + 1);
+    GlobalUnlock(block);
+    return block;
+}
+
+// Nothing unless both blocks can be made; a block the clipboard did not take
+// is still ours.
+void PutOnClipboard(HWND owner, const std::string& text, const std::string& html) {
+    HGLOBAL textBlock = MakeBlock(text);
+    HGLOBAL htmlBlock = textBlock ? MakeBlock(html) : nullptr;
+    UINT htmlFormat = RegisterClipboardFormatA("HTML Format");
+    if (!htmlBlock || !OpenClipboard(owner)) {
+        if (textBlock) GlobalFree(textBlock);
+        if (htmlBlock) GlobalFree(htmlBlock);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_TEXT, textBlock)) GlobalFree(textBlock);
+    if (!htmlFormat || !SetClipboardData(htmlFormat, htmlBlock)) GlobalFree(htmlBlock);
+    CloseClipboard();
+}
+
+}  // namespace
+
 void cMsg::GetSelectedText(std::string& out) const {
     out.clear();
-    int first = selFirst, last = selLast;
-    if (first == -1 || last == -1) return;
-    int count = ItemCount();
-    last = std::min(last, count - 1);
-    if (first < 0 || first > last) return;
-
-    if (first == 0) out += title + ' ';
-    if (first <= 1 && 1 <= last) out += time + '\n';
-
-    const int bodyLength = static_cast<int>(body.size());
-    auto clampToBody = [&](int offset) { return std::max(0, std::min(offset, bodyLength)); };
-    int from = first <= 2 ? 0 : clampToBody(items[first].sourceStart);
-    int to = 0;
-    if (last >= 2) to = clampToBody(items[last].sourceStart + items[last].sourceLength);
-    if (to > from) out.append(body, static_cast<size_t>(from), static_cast<size_t>(to - from));
-
-    if (last == count - 1) out += '\n';
+    CopiedMessage part = CopiedPart(*this);
+    if (part.withTitle) out += title + ' ';
+    if (part.withTime) out += time + '\n';
+    if (part.to > part.from)
+        out.append(body, static_cast<size_t>(part.from), static_cast<size_t>(part.to - part.from));
+    if (part.toEnd) out += '\n';
 }
 
 int cListMsgs::GetSelectedText(std::string& out) {
@@ -60,10 +105,28 @@ int cListMsgs::GetSelectedText(std::string& out) {
     return 0;
 }
 
+// The same messages as the text copy takes, empty shares included: each
+// stands for a line end between messages.
+std::vector<CopiedMessage> CopiedMessages(const cListMsgs& control) {
+    std::vector<CopiedMessage> parts;
+    int n = static_cast<int>(control.messages.size());
+    int first = std::max(control.selFirstMsg, 0);
+    int last = std::min(control.selLastMsg, n - 1);
+    for (int i = first; i <= last; ++i) parts.push_back(CopiedPart(control.messages[i]));
+    return parts;
+}
+
+std::string SelectionHtmlFragment(cListMsgs& control) {
+    return HtmlFragment(CopiedMessages(control), [&control](const std::string& name) {
+        return control.FindEmoticon(name) != nullptr;
+    });
+}
+
 // Copies nothing when memory runs out: the clipboard keeps what it had.
 void cListMsgs::CopySelection() {
     if (selLastMsg == -1) return;
     std::string crlf;
+    std::string html;
     try {
         std::string text;
         if (GetSelectedText(text) < 0) return;
@@ -72,28 +135,11 @@ void cListMsgs::CopySelection() {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
+        html = HtmlClipboardBlock(SelectionHtmlFragment(*this));
     } catch (const std::bad_alloc&) {
         return;
     }
-
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, crlf.size() + 1);
-    if (!block) return;
-    void* memory = GlobalLock(block);
-    if (!memory) {
-        GlobalFree(block);
-        return;
-    }
-    std::memcpy(memory, crlf.c_str(), crlf.size() + 1);
-    GlobalUnlock(block);
-
-    if (!OpenClipboard(hwnd)) {
-        // The clipboard never took it: the block is still ours.
-        GlobalFree(block);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    CloseClipboard();
+    PutOnClipboard(hwnd, crlf, html);
 }
 
 void cListMsgs::OnRButtonUp(WPARAM, LPARAM lParam) {

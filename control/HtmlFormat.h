@@ -1,0 +1,45 @@
+// The selection as HTML, for the clipboard's "HTML Format" (internal: not
+// installed with the public headers).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class cListMsgs;
+
+// What a copy takes of one message; the same share the text copy takes.
+struct CopiedMessage {
+    std::string_view title;
+    std::string_view time;
+    // The whole body: what is open where the stretch starts comes from
+    // replaying the markup before it.
+    std::string_view body;
+    bool withTitle = false;
+    bool withTime = false;
+    // The selected stretch of the body, [from, to).
+    int from = 0;
+    int to = 0;
+    // The selection reaches the message's last element, so a line ends here.
+    bool toEnd = false;
+};
+
+// True for a tag name the control draws as an emoticon; empty: none is.
+using EmoticonNameTest = std::function<bool(const std::string& name)>;
+
+// The messages as HTML in UTF-8 (the texts are in the ANSI code page): a
+// line end of the text copy is a <br>; headers in bold; the markup as the
+// control shows it, every element closed by the end of its message.
+std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
+                         const EmoticonNameTest& isEmoticon);
+
+// The CF_HTML block around a fragment: the version and offsets header, then
+// the page. The terminating NUL is not part of the string.
+std::string HtmlClipboardBlock(const std::string& fragment);
+
+// The control's selection, message by message (Clipboard.cpp, beside the
+// text copy whose rules it shares).
+std::vector<CopiedMessage> CopiedMessages(const cListMsgs& control);
+// The fragment of the control's selection, with its emoticons.
+std::string SelectionHtmlFragment(cListMsgs& control);
