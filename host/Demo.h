@@ -22,7 +22,8 @@ extern HICON iconInformation;
 extern HICON iconWarning;
 
 void RegisterMainClass(HINSTANCE instance);
-bool CreateMainWindow(HINSTANCE instance, int showCommand);
+// The main window, shown, or nullptr.
+HWND CreateMainWindow(HINSTANCE instance, int showCommand);
 void LoadIcons();
 void FreeIcons();
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -32,3 +33,7 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 void DrawPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
 void ShowLinkTarget(std::string* target);
 void SetInputBoxFont(HWND box, HDC dc);
+// Tab and Shift+Tab move the focus between the input box and the list. The
+// list handles its own keys, so the message loop asks here before it
+// dispatches; true when `msg` was such a key and has been dealt with.
+bool MoveFocusOnTab(const MSG& msg);

@@ -26,6 +26,9 @@ int inputCounter = 0;
 bool dropLineFeed = false;
 HFONT inputBoxFont = nullptr;
 HBRUSH inputBoxBrush = nullptr;
+// The child that had the focus last, the input box or the list: it gets it
+// back when the main window does, so that the user types on where he was.
+HWND focusedChild = nullptr;
 
 const char* const kInputTitles[] = {"zero", "jeden", "dwa", "trzy"};
 
@@ -71,13 +74,37 @@ void OnSize(WPARAM kind, LPARAM size) {
     if (atBottom) control->ScrollToBottom();
 }
 
+HWND ListWindow() { return control ? control->hwnd : nullptr; }
+
+void RememberFocus(HWND window) {
+    if (window && (window == inputBox || window == ListWindow())) focusedChild = window;
+}
+
+// The main window gets the focus when it is activated or restored, but typed
+// text goes nowhere there: it passes it on, at first to the input box.
+void PassFocusOn(HWND lost) {
+    RememberFocus(lost);
+    HWND target = focusedChild ? focusedChild : inputBox;
+    if (target) SetFocus(target);
+}
+
 void OnDestroy() {
-    if (inputBox && inputBoxOwnProc)
-        SetWindowLongPtrA(inputBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputBoxOwnProc));
-    delete control;
+    // Forgotten first, so that a focus falling back on the main window while
+    // the list and the box go is not passed on to them.
+    HWND box = inputBox;
+    inputBox = nullptr;
+    cListMsgs* list = control;
     control = nullptr;
+    focusedChild = nullptr;
+    if (box && inputBoxOwnProc)
+        SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputBoxOwnProc));
+    delete list;
     if (inputBoxBrush) DeleteObject(inputBoxBrush);
     inputBoxBrush = nullptr;
+    // The box, destroyed after this, lets go of the font first.
+    if (box) SendMessageA(box, WM_SETFONT, 0, FALSE);
+    if (inputBoxFont) DeleteObject(inputBoxFont);
+    inputBoxFont = nullptr;
     PostQuitMessage(0);
 }
 
@@ -146,6 +173,17 @@ void SetInputBoxFont(HWND box, HDC dc) {
     SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(inputBoxFont), FALSE);
 }
 
+bool MoveFocusOnTab(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    HWND list = ListWindow();
+    if (!inputBox || (msg.hwnd != inputBox && msg.hwnd != list && msg.hwnd != GetParent(inputBox)))
+        return false;
+    // Two stops: forwards and backwards both lead to the other one.
+    SetFocus(msg.hwnd == inputBox && list ? list : inputBox);
+    return true;
+}
+
 LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     // Ctrl+Enter sends, whatever key the message itself is for.
     if (message == WM_KEYDOWN && GetKeyState(VK_RETURN) < 0 && GetKeyState(VK_CONTROL) < 0) {
@@ -162,6 +200,10 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
+    // Tab moves the focus (MoveFocusOnTab); Ctrl+Tab types the tab instead,
+    // as in a dialog's multi-line box.
+    if (message == WM_KEYDOWN && wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0)
+        return CallWindowProcA(inputBoxOwnProc, box, WM_CHAR, '\t', lParam);
     if (message == WM_CHAR && dropLineFeed) {
         dropLineFeed = false;
         if (wParam == '\n') return 0;
@@ -176,6 +218,13 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SIZE:
         OnSize(wParam, lParam);
+        return 0;
+    case WM_ACTIVATE:
+        // Which child had the focus, for when the main window gets it back.
+        if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(GetFocus());
+        break;
+    case WM_SETFOCUS:
+        PassFocusOn(reinterpret_cast<HWND>(wParam));
         return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -45,16 +45,16 @@ void RegisterMainClass(HINSTANCE instance) {
     RegisterClassExA(&wc);
 }
 
-bool CreateMainWindow(HINSTANCE instance, int showCommand) {
+HWND CreateMainWindow(HINSTANCE instance, int showCommand) {
     appInstance = instance;
     HWND window = CreateWindowExA(0, appClassName, appTitle,
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 325, 400, nullptr, nullptr,
                                   instance, nullptr);
-    if (!window) return false;
+    if (!window) return nullptr;
     ShowWindow(window, showCommand);
     UpdateWindow(window);
-    return true;
+    return window;
 }
 
 void LoadIcons() {
@@ -98,14 +98,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     appInstance = instance;
     RegisterWindowClass(instance);
     LoadIcons();
-    if (!CreateMainWindow(instance, showCommand)) return 0;
+    HWND window = CreateMainWindow(instance, showCommand);
+    if (!window) return 0;
 
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_PARVELLE));
     MSG msg = {};
-    // The accelerator's command goes to the window the key was meant for, so
-    // the About box opens from the keyboard only while the main window has the focus.
+    // The focus is in the input box or the list, never in the main window:
+    // the accelerators' commands go to the main window whichever has it.
     while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (!TranslateAcceleratorA(msg.hwnd, accelerators, &msg)) {
+        if (MoveFocusOnTab(msg)) continue;
+        if (!TranslateAcceleratorA(window, accelerators, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

@@ -1,7 +1,9 @@
 // Prints the text of a top-level window and of each of its child windows as
 // "CLASS<tab>TEXT" lines in UTF-8, as a screen reader would read them: the
-// end-to-end test reads message boxes and the input box with it.
-//   WindowText.exe TITLE
+// end-to-end test reads message boxes and the input box with it. With
+// --focus, the class of the window that has the keyboard focus in the
+// window's thread instead.
+//   WindowText.exe [--focus] TITLE
 #include <windows.h>
 
 #include <string>
@@ -58,15 +60,28 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
     return TRUE;
 }
 
+// Focus is per thread: another process asks the window's thread for it.
+int PrintFocus(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return 1;
+    char name[128] = "";
+    if (info.hwndFocus) GetClassNameA(info.hwndFocus, name, sizeof name);
+    Write(std::string(name) + "\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        Write("usage: WindowText TITLE\n");
+    const bool focus = argc == 3 && std::string(argv[1]) == "--focus";
+    if (argc != 2 && !focus) {
+        Write("usage: WindowText [--focus] TITLE\n");
         return 2;
     }
-    HWND window = FindWindowA(nullptr, argv[1]);
+    HWND window = FindWindowA(nullptr, argv[argc - 1]);
     if (!window) return 1;
+    if (focus) return PrintFocus(window);
     Print(window);
     EnumChildWindows(window, PrintChild, 0);
     return 0;

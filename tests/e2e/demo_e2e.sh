@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the Parvelle demo: the real program on its own Xvfb
 # display, driven with the keyboard and the mouse, checked on screenshots, on
-# the clipboard and on the texts of its windows.
+# the clipboard, on the texts of its windows and on which of them has the
+# keyboard focus.
 #   demo_e2e.sh PARVELLE_EXE WINDOWTEXT_EXE BUILD_DIR
 set -uo pipefail
 
@@ -91,7 +92,8 @@ shot() { python3 "$here/shot.py" "$@"; }
 # texts TITLE: class and text of the window and of its children (line breaks as \n).
 texts() { wine "$reader" "$1" 2>/dev/null | tr -d '\r'; }
 
-input_text() { texts Parvelle | awk -F'\t' '$1 == "Edit" { print $2 }'; }
+# Everything after the class: the text may hold tabs itself.
+input_text() { texts Parvelle | sed -n 's/^Edit\t//p'; }
 
 # wait_input TEXT: the input box holds TEXT (line breaks as \n).
 wait_input() {
@@ -103,6 +105,22 @@ wait_input() {
         sleep 0.2
     done
     fail "the input box holds \"$got\", not \"$1\""
+}
+
+# The class of the main window's child that has the keyboard focus: Edit is
+# the input box, ListMsgsV01 the list.
+focus() { wine "$reader" --focus Parvelle 2>/dev/null | tr -d '\r'; }
+
+# wait_focus CLASS WHAT: the window of that class gets the focus.
+wait_focus() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(focus)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$2: the focus is in \"$got\", not in $1"
 }
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
@@ -120,7 +138,8 @@ wait_clipboard() {
 }
 
 # A click on the caption makes the main window active again, and with that
-# gives it the keyboard focus (a dialog that closes can leave it without).
+# gives the keyboard focus back to the child that had it (a dialog that
+# closes can leave the window inactive).
 # Never twice on one spot in a row: that would be a double click, which
 # maximises the window.
 caption_x=0
@@ -137,6 +156,20 @@ double_click() { xdotool mousemove --window "$main" "$1" "$2" click --repeat 2 -
 
 # Colour of the last message, just above the input box.
 bottom_colour() { shot bottom "$1" "$box_top" "$left" "$right"; }
+
+# wait_bottom_colour COLOUR NAME WHAT: a screenshot, in $picture, whose last
+# message has the background COLOUR ("R G B").
+wait_bottom_colour() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        snap "$2"
+        got=$(bottom_colour "$picture")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$3: the last message shown is $got, not $1"
+}
 
 # settle NAME: a screenshot, in $picture, whose bottom strip no longer changes
 # (a closed menu repainted, typed keys handled).
@@ -233,6 +266,72 @@ fill=$(shot count "$first" "$left" 0 "$right" "$box_top" 255 195 143)
 [ "$(bottom_colour "$first")" = "250 250 250" ] || fail "the last sample message is not in the information style"
 say "ok: window, background, frames"
 
+# The input box has the focus from the start: typed at once, with no click,
+# the text lands there, and Ctrl+Enter makes it a new message at the bottom,
+# in the error style (the first typed message is "zero", style 0); the box is
+# emptied.
+wait_focus Edit "at start"
+xdotool type --delay 40 "Zażółć gęślą jaźń"
+wait_input "Zażółć gęślą jaźń"
+settle before-send
+before=$picture
+xdotool key ctrl+Return
+wait_bottom_change "$before" typed "Ctrl+Enter"
+after=$picture
+[ "$(bottom_colour "$after")" = "255 195 143" ] || fail "the typed message is not in the error style"
+wait_input ""
+say "ok: the input box has the focus at start, Ctrl+Enter sends"
+
+# A double click in the list while the input box has the focus selects a
+# word and gives the list the focus, so Ctrl+C copies the selection.
+read -r x0 x1 y < <(shot lastline "$after" "$box_top" "$left" "$right" 140 0 0) ||
+    fail "no text in the typed message"
+double_click $((x1 - 4)) "$y"
+wait_focus ListMsgsV01 "a double click in the list"
+xdotool key ctrl+c
+wait_clipboard "jaźń"
+say "ok: a press in the list takes the focus, Ctrl+C copies"
+
+# Tab and Shift+Tab move the focus between the list and the input box, both
+# ways from either; a Tab types nothing into the box, Ctrl+Tab a tab. The
+# scrolling keys reach the list while it has the focus: Page Up moves the
+# bottom of the list, Home shows its top, where alone the style of the
+# first message (255,255,229) is.
+xdotool key shift+Tab
+wait_focus Edit "Shift+Tab from the list"
+xdotool type --delay 40 "łódź"
+wait_input "łódź"
+xdotool key Tab
+wait_focus ListMsgsV01 "Tab from the input box"
+settle before-page-up
+xdotool key Prior
+wait_bottom_change "$picture" page-up "Page Up in the list"
+[ "$(shot count "$picture" "$left" 0 "$right" "$box_top" 255 255 229)" -eq 0 ] ||
+    fail "Page Up from the end shows the first message already"
+xdotool key Home
+end=$(deadline)
+while :; do
+    snap home
+    [ "$(shot count "$picture" "$left" 0 "$right" "$box_top" 255 255 229)" -ge 300 ] && break
+    [ "$(date +%s)" -le "$end" ] || fail "Home in the list does not show the first message"
+    sleep 0.2
+done
+xdotool key Tab
+wait_focus Edit "Tab from the list"
+xdotool type --delay 40 " i Kraków"
+xdotool key ctrl+Tab
+xdotool type --delay 40 "x"
+wait_input $'łódź i Kraków\tx'
+xdotool key shift+Tab
+wait_focus ListMsgsV01 "Shift+Tab from the input box"
+xdotool key End
+wait_bottom_colour "255 195 143" end "End in the list"
+xdotool key Tab
+wait_focus Edit "Tab back to the input box"
+xdotool key --delay 20 --repeat 20 BackSpace
+wait_input ""
+say "ok: Tab and Shift+Tab, scrolling keys in the list, Ctrl+Tab types a tab"
+
 # About box from both accelerators; Esc and Enter close it.
 xdotool key alt+question
 wait_window About >/dev/null
@@ -240,12 +339,14 @@ texts About | grep -q $'^Button\tOK$' || fail "the About box has no OK button"
 xdotool key Escape
 wait_gone About
 activate
+wait_focus Edit "the About box closed"
 xdotool key alt+slash
 wait_window About >/dev/null
 xdotool key Return
 wait_gone About
 activate
-say "ok: About box (Alt+?, Alt+/, Esc, Enter)"
+wait_focus Edit "the About box closed again"
+say "ok: About box (Alt+?, Alt+/, Esc, Enter), from the input box and back to it"
 
 # The menu's "Dodaj wiadomość" adds "To jest wiadomość", first in the error style.
 settle before-menu
@@ -256,14 +357,14 @@ after=$picture
 [ "$(bottom_colour "$after")" = "255 195 143" ] || fail "the menu's message is not in the error style"
 say "ok: menu Dodaj wiadomość"
 
-# A double click selects a word; Ctrl+C with the focus in the main window copies it.
+# A double click selects a word; the context menu's Kopiuj copies it.
 read -r x0 x1 y < <(shot lastline "$after" "$box_top" "$left" "$right" 140 0 0) ||
     fail "no text in the menu's message"
 double_click $((x1 - 4)) "$y"
 sleep 0.3
-xdotool key ctrl+c
+kopiuj $((x1 - 4)) "$y"
 wait_clipboard "wiadomość"
-say "ok: double click and Ctrl+C"
+say "ok: double click and context menu Kopiuj"
 
 # The link of sample 12: from the top, line by line until its word shows.
 activate
@@ -294,28 +395,10 @@ texts link | grep -q $'\terr43434$' || fail "the link box does not say err43434:
 xdotool key Return
 wait_gone link
 activate
+wait_focus ListMsgsV01 "the link box closed"
 say "ok: link box \"link\" with err43434"
-
-# Typed text and Ctrl+Enter: a new message at the bottom, in the error style
-# (the first typed message is "zero", style 0); the box is emptied.
+# Back at the end, where nothing moves in the bottom strip.
 xdotool key End
-click $((left + 40)) $((box_top + 30))
-sleep 0.3
-xdotool type --delay 40 "Zażółć gęślą jaźń"
-settle before-send
-before=$picture
-xdotool key ctrl+Return
-wait_bottom_change "$before" typed "Ctrl+Enter"
-after=$picture
-[ "$(bottom_colour "$after")" = "255 195 143" ] || fail "the typed message is not in the error style"
-wait_input ""
-read -r x0 x1 y < <(shot lastline "$after" "$box_top" "$left" "$right" 140 0 0) ||
-    fail "no text in the typed message"
-double_click $((x1 - 4)) "$y"
-sleep 0.3
-kopiuj $((x1 - 4)) "$y"
-wait_clipboard "jaźń"
-say "ok: Ctrl+Enter sends, context menu Kopiuj copies"
 
 # Plain Enter is a line break in the box and sends nothing; Ctrl+Enter then
 # sends both lines as "jeden", in the information style.
