@@ -8,7 +8,7 @@
 void cListMsgs::OnTimer() {
     ++animationTick;
     if (animationTick > 0xFFFFFFF0u) animationTick = 1;
-    if (hwnd && layoutFailed) {
+    if (hwnd && internal.layoutFailed) {
         RECT client;
         GetClientRect(hwnd, &client);
         OnSize(client.right, client.bottom);
@@ -19,15 +19,15 @@ void cListMsgs::OnTimer() {
     RECT client;
     GetClientRect(hwnd, &client);
     int p = ScrollPosition();
-    int bandHeight = std::min<int>(client.bottom - client.top, backBufferHeight);
-    const unsigned paint = pictureChanges;
-    int first = layoutComplete ? FirstMessageReaching(p) : 0;
+    int bandHeight = std::min<int>(client.bottom - client.top, internal.backBufferHeight);
+    const unsigned paint = internal.pictureChanges;
+    int first = internal.layoutComplete ? FirstMessageReaching(p) : 0;
     // The host's pictures may change the list: stop there, its own repaint
     // shows the new state.
-    for (int i = first; i < static_cast<int>(messages.size()) && pictureChanges == paint; ++i) {
+    for (int i = first; i < static_cast<int>(messages.size()) && internal.pictureChanges == paint; ++i) {
         cMsg& msg = messages[i];
-        if (layoutComplete && msg.top > p + bandHeight) break;
-        if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(backBufferDC, client, msg.top - p);
+        if (internal.layoutComplete && msg.top > p + bandHeight) break;
+        if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(internal.backBufferDC, client, msg.top - p);
     }
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -36,8 +36,8 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset) {
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     int originX = bodyRect.left;
     int originY = bodyRect.top + yOffset;
-    const unsigned paint = owner->pictureChanges;
-    for (int i = 0; i < ItemCount() && owner->pictureChanges == paint; ++i) {
+    const unsigned paint = owner->internal.pictureChanges;
+    for (int i = 0; i < ItemCount() && owner->internal.pictureChanges == paint; ++i) {
         const cMsgItem& item = items[i];
         if (item.kind != ItemKind::Emoticon || !item.emoticon) continue;
         COLORREF back = IsSelected(i) ? msgStyle->selectionBackColor : msgStyle->backgroundColor;

@@ -47,7 +47,7 @@ void cMsgStyle::ComputeBodyRect(cMeasurer& measurer, cMsg& msg, RECT& rect) {
 }
 
 int cMsgStyle::BreakLines(cMsg& msg, int width) {
-    cMeasurer measurer(owner->measureDC);
+    cMeasurer measurer(owner->internal.measureDC);
     return BreakLines(msg, width, measurer);
 }
 

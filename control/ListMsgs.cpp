@@ -14,14 +14,14 @@ cError::cError(const char* message) {
 cListMsgs::cListMsgs(HWND parent, HINSTANCE instance) {
     backgroundBrush = gdi::MakeBrush(backgroundColor);
     separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, separatorColor);
-    measureDC = gdi::MakeMemoryDC(nullptr);
+    internal.measureDC = gdi::MakeMemoryDC(nullptr);
 
     HWND window = CreateWindowExA(0, "ListMsgsV01", nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL,
                                   0, 0, 0, 0, parent, nullptr, instance, this);
     if (!window) {
         gdi::Delete(backgroundBrush);
         gdi::Delete(separatorPen);
-        gdi::DeleteMemoryDC(measureDC);
+        gdi::DeleteMemoryDC(internal.measureDC);
         throw cError("Błąd tworzenia okna ListMsgs");
     }
     hwnd = window;
@@ -38,8 +38,8 @@ cListMsgs::~cListMsgs() {
     separatorPen = nullptr;
     if (hwnd) DestroyWindow(hwnd);
     FreeBackBuffer();
-    gdi::DeleteMemoryDC(measureDC);
-    measureDC = nullptr;
+    gdi::DeleteMemoryDC(internal.measureDC);
+    internal.measureDC = nullptr;
 }
 
 int cListMsgs::AddStyle() {
@@ -68,7 +68,7 @@ int cListMsgs::SetSeparator(int width, COLORREF color) {
     separatorWidth = ListMsgsLimits::Distance(width);
     separatorColor = color;
     PictureChanged();
-    layoutInputsChanged = true;
+    internal.layoutInputsChanged = true;
     gdi::Delete(separatorPen);
     separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, color);
     return 0;

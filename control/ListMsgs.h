@@ -70,46 +70,6 @@ public:
     LinkClickExProc linkCallbackEx = nullptr;
     void* linkContext = nullptr;
 
-    // Kept for the life of the back buffer: a memory DC with it selected.
-    HDC backBufferDC = nullptr;
-    HGDIOBJ backBufferOldBitmap = nullptr;
-    // A memory DC compatible with the screen, for measuring text.
-    HDC measureDC = nullptr;
-    // False while a re-layout pass was cut short: tops may then be out of order.
-    bool layoutComplete = true;
-    // True while the back buffer shows the whole list as it stands, painted
-    // at scroll position backBufferPosition; setters that change the look
-    // without repainting clear it. Appending at the end then shifts the
-    // picture and paints only what is new.
-    bool backBufferCurrent = false;
-    int backBufferPosition = 0;
-    // The width every message is laid out for, and whether anything that
-    // layout reads (a style, the separator) changed since: a size change
-    // that keeps both need not break every message again.
-    int laidOutWidth = -1;
-    bool layoutInputsChanged = false;
-    // Set when memory ran out during a size change's re-layout: the next
-    // timer tick lays the list out again (a window's size need not change
-    // again for a long time).
-    bool layoutFailed = false;
-    // Messages from markedFirst to markedLast may carry a selection range;
-    // every other message has none.
-    int markedFirst = -1;
-    int markedLast = -1;
-    // The back buffer covers the client area up to the size of the virtual
-    // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
-    // bitmap could be made) straight into the window.
-    int backBufferWidth = 0;
-    int backBufferHeight = 0;
-    // True once a WM_SIZE came: only a paint before it has nothing to show.
-    bool sized = false;
-    // Counters that tell a pass whether something it may have re-entered
-    // (a host callback, a look into the queue) changed what it works on:
-    // a nested re-layout, size change, or repaint and any change of the picture.
-    unsigned layoutPasses = 0;
-    unsigned sizeChanges = 0;
-    unsigned pictureChanges = 0;
-
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
     cListMsgs(const cListMsgs&) = delete;
@@ -203,6 +163,51 @@ public:
     // The top a message gets below `previous`, and the height it may keep
     // there, both within the list's limit.
     int NextTop(const cMsg& previous) const;
+
+    // The implementation's own bookkeeping, not part of the interface (tests
+    // read it): the back buffer's DC and state, layout caches, the marks of
+    // the selection, and the counters that tell a pass it was re-entered.
+    struct Internal {
+        // Kept for the life of the back buffer: a memory DC with it selected.
+        HDC backBufferDC = nullptr;
+        HGDIOBJ backBufferOldBitmap = nullptr;
+        // A memory DC compatible with the screen, for measuring text.
+        HDC measureDC = nullptr;
+        // False while a re-layout pass was cut short: tops may then be out of order.
+        bool layoutComplete = true;
+        // True while the back buffer shows the whole list as it stands, painted
+        // at scroll position backBufferPosition; setters that change the look
+        // without repainting clear it. Appending at the end then shifts the
+        // picture and paints only what is new.
+        bool backBufferCurrent = false;
+        int backBufferPosition = 0;
+        // The width every message is laid out for, and whether anything that
+        // layout reads (a style, the separator) changed since: a size change
+        // that keeps both need not break every message again.
+        int laidOutWidth = -1;
+        bool layoutInputsChanged = false;
+        // Set when memory ran out during a size change's re-layout: the next
+        // timer tick lays the list out again (a window's size need not change
+        // again for a long time).
+        bool layoutFailed = false;
+        // Messages from markedFirst to markedLast may carry a selection range;
+        // every other message has none.
+        int markedFirst = -1;
+        int markedLast = -1;
+        // The back buffer covers the client area up to the size of the virtual
+        // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
+        // bitmap could be made) straight into the window.
+        int backBufferWidth = 0;
+        int backBufferHeight = 0;
+        // True once a WM_SIZE came: only a paint before it has nothing to show.
+        bool sized = false;
+        // Counters that tell a pass whether something it may have re-entered
+        // (a host callback, a look into the queue) changed what it works on:
+        // a nested re-layout, size change, or repaint and any change of the picture.
+        unsigned layoutPasses = 0;
+        unsigned sizeChanges = 0;
+        unsigned pictureChanges = 0;
+    } internal;
 
 private:
     struct ReaderPlace;

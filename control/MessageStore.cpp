@@ -79,10 +79,10 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int top = wasEmpty ? 0 : NextTop(messages.back());
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
-    bool shiftable = !wasEmpty && hwnd && backBuffer && backBufferCurrent &&
-                     backBufferPosition == oldPosition && layoutComplete && separatorWidth >= 0 &&
+    bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
+                     internal.backBufferPosition == oldPosition && internal.layoutComplete && separatorWidth >= 0 &&
                      oldPosition == totalHeight - clientHeight && oldPosition >= 0 &&
-                     backBufferWidth == width && backBufferHeight == clientHeight;
+                     internal.backBufferWidth == width && internal.backBufferHeight == clientHeight;
 
     try {
         // An unknown style throws here and the store stays as it was.
@@ -94,13 +94,13 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     cMsg& added = messages.back();
     added.height = FitHeight(top, added.height);
     totalHeight = top + added.height;
-    if (separatorWidth < 0) layoutComplete = false;
+    if (separatorWidth < 0) internal.layoutComplete = false;
 
     ScrollBarLook bar = ScrollBarPicture();
     UpdateScrollInfo(clientHeight);
     if (hwnd) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
     int shift = ScrollPosition() - oldPosition;
-    if (shiftable && layoutComplete && shift > 0 && shift < clientHeight &&
+    if (shiftable && internal.layoutComplete && shift > 0 && shift < clientHeight &&
         ScrollPosition() == totalHeight - clientHeight)
         ShiftBackBuffer(shift);
     else
@@ -114,12 +114,12 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
 // A nested pass (a size change handled inside this one) has laid out
 // everything for the newer width: this one stops and leaves its result.
 bool cListMsgs::Relayout(int width) {
-    const unsigned pass = ++layoutPasses;
-    ++pictureChanges;
+    const unsigned pass = ++internal.layoutPasses;
+    ++internal.pictureChanges;
     totalHeight = 0;
     if (messages.empty()) return true;
     QueueWatch queue(hwnd);
-    cMeasurer measurer(measureDC);
+    cMeasurer measurer(internal.measureDC);
     long long y = 0;
     size_t laidOut = 0;
     bool outOfMemory = false;
@@ -127,7 +127,7 @@ bool cListMsgs::Relayout(int width) {
         bool looked = false;
         if (queue.SizeWaiting(looked)) break;
         if (looked) {
-            if (layoutPasses != pass) return true;
+            if (internal.layoutPasses != pass) return true;
             // A handler may have selected other fonts into the measuring DC.
             measurer.Forget();
         }
@@ -158,7 +158,7 @@ bool cListMsgs::Relayout(int width) {
     totalHeight = laidOut ? static_cast<int>(
                                 ListMsgsLimits::Clamp(y - separatorWidth, 0, ListMsgsLimits::maxListHeight))
                           : 0;
-    layoutComplete = laidOut == messages.size() && separatorWidth >= 0;
+    internal.layoutComplete = laidOut == messages.size() && separatorWidth >= 0;
     return !outOfMemory;
 }
 
@@ -229,7 +229,7 @@ int cListMsgs::ClientHeight() const {
 
 int cListMsgs::FirstMessageReaching(int y) const {
     int n = static_cast<int>(messages.size());
-    if (!layoutComplete) {
+    if (!internal.layoutComplete) {
         for (int i = 0; i < n; ++i)
             if (messages[i].top + messages[i].height >= y) return i;
         return n;
@@ -248,7 +248,7 @@ int cListMsgs::FirstMessageReaching(int y) const {
 // The message under content y, the later one where two touch.
 int cListMsgs::MessageAt(int y) const {
     int n = static_cast<int>(messages.size());
-    if (!layoutComplete) {
+    if (!internal.layoutComplete) {
         for (int i = n - 1; i >= 0; --i)
             if (messages[i].ContainsY(y)) return i;
         return -1;

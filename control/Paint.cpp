@@ -15,21 +15,21 @@ int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
 // change anything; the loop holds no reference across them and stops as
 // soon as they changed the list or its picture.
 bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight) {
-    if (dc == backBufferDC) backBufferCurrent = false;
-    const unsigned paint = ++pictureChanges;
+    if (dc == internal.backBufferDC) internal.backBufferCurrent = false;
+    const unsigned paint = ++internal.pictureChanges;
     if (messages.empty()) return true;
     // Fonts are put back at the end: a style may delete its fonts later.
     HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
 
     bool complete = true;
-    int first = layoutComplete ? FirstMessageReaching(bandTop) : 0;
+    int first = internal.layoutComplete ? FirstMessageReaching(bandTop) : 0;
     for (int i = first; i < static_cast<int>(messages.size()); ++i) {
         cMsg& msg = messages[i];
-        if (layoutComplete && msg.top > bandTop + bandHeight) break;
+        if (internal.layoutComplete && msg.top > bandTop + bandHeight) break;
         if (!msg.IntersectsBand(bandTop, bandHeight)) continue;
         int yOffset = msg.top - p;
         msg.Paint(dc, client, yOffset);
-        if (pictureChanges != paint) {
+        if (internal.pictureChanges != paint) {
             complete = false;
             break;
         }
@@ -48,11 +48,11 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
     RECT box = {client.left, client.top + yOffset, client.right, client.top + yOffset + height};
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
-    const unsigned paint = owner->pictureChanges;
+    const unsigned paint = owner->internal.pictureChanges;
     msgStyle->PaintFrame(dc, box);
     box.top += msgStyle->PaintHeader(dc, box, title, time);
     msgStyle->PaintIcon(dc, box);
-    if (owner->pictureChanges != paint) return 0;
+    if (owner->internal.pictureChanges != paint) return 0;
     msgStyle->PaintItems(dc, box, *this);
     return 0;
 }
@@ -162,7 +162,7 @@ private:
 }  // namespace
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
-    const unsigned paint = msg.owner->pictureChanges;
+    const unsigned paint = msg.owner->internal.pictureChanges;
     TextState state(dc);
     state.Font(fontRegular);
     state.Color(textColor);
@@ -184,7 +184,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
                 emoticon.drawProc(dc, &cell, static_cast<unsigned>(emoticon.pictureIndex),
                                   emoticon.currentFrame);
                 // The host's picture may have changed the items or the fonts.
-                if (msg.owner->pictureChanges != paint) return 0;
+                if (msg.owner->internal.pictureChanges != paint) return 0;
                 state.Forget();
             }
             continue;

@@ -74,7 +74,7 @@ int cMsg::LinkIndexAt(POINT p) const {
 
 void cListMsgs::ClearSelection() {
     for (cMsg& msg : messages) msg.selFirst = msg.selLast = -1;
-    markedFirst = markedLast = -1;
+    internal.markedFirst = internal.markedLast = -1;
     selFirstMsg = selLastMsg = selFirstItem = selLastItem = -1;
     RedrawBackBuffer();
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
@@ -100,10 +100,10 @@ void cListMsgs::SelectAll() {
 // touches only the messages whose ranges change, not the whole store.
 void cListMsgs::MarkRange(int first, int last) {
     if (first < 0 || last < first) {
-        markedFirst = markedLast = -1;
+        internal.markedFirst = internal.markedLast = -1;
     } else {
-        markedFirst = first;
-        markedLast = last;
+        internal.markedFirst = first;
+        internal.markedLast = last;
     }
 }
 
@@ -112,8 +112,8 @@ void cListMsgs::SetDragRanges() {
     bool empty = dragFirstMsg < 0 || dragLastMsg < 0 || dragFirstMsg > dragLastMsg;
     int first = empty ? -1 : dragFirstMsg;
     int last = empty ? -1 : std::min(dragLastMsg, n - 1);
-    if (markedFirst >= 0) {
-        for (int e = markedFirst; e <= markedLast && e < n; ++e)
+    if (internal.markedFirst >= 0) {
+        for (int e = internal.markedFirst; e <= internal.markedLast && e < n; ++e)
             if (e < first || e > last) messages[e].selFirst = messages[e].selLast = -1;
     }
     if (!empty) {
@@ -237,10 +237,10 @@ void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) {
         selFirstMsg = selLastMsg = msg.index;
         selFirstItem = selLastItem = i;
         msg.selFirst = msg.selLast = i;
-        if (markedFirst < 0) {
+        if (internal.markedFirst < 0) {
             MarkRange(m, m);
         } else {
-            MarkRange(std::min(markedFirst, m), std::max(markedLast, m));
+            MarkRange(std::min(internal.markedFirst, m), std::max(internal.markedLast, m));
         }
     }
     RedrawBackBuffer();

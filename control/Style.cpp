@@ -125,7 +125,7 @@ int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
 void cMsgStyle::LookChanged() {
     if (!owner) return;
     owner->PictureChanged();
-    owner->layoutInputsChanged = true;
+    owner->internal.layoutInputsChanged = true;
 }
 
 HFONT cMsgStyle::BodyFont(int bold, int italic, int underline) const {

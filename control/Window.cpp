@@ -107,19 +107,19 @@ void cListMsgs::OnDestroy() {
 }
 
 void cListMsgs::PictureChanged() {
-    backBufferCurrent = false;
-    ++pictureChanges;
+    internal.backBufferCurrent = false;
+    ++internal.pictureChanges;
 }
 
 void cListMsgs::FreeBackBuffer() {
     PictureChanged();
-    if (backBufferDC && backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
-    backBufferOldBitmap = nullptr;
+    if (internal.backBufferDC && internal.backBufferOldBitmap) SelectObject(internal.backBufferDC, internal.backBufferOldBitmap);
+    internal.backBufferOldBitmap = nullptr;
     gdi::Delete(backBuffer);
     backBuffer = nullptr;
-    backBufferWidth = backBufferHeight = 0;
-    gdi::DeleteMemoryDC(backBufferDC);
-    backBufferDC = nullptr;
+    internal.backBufferWidth = internal.backBufferHeight = 0;
+    gdi::DeleteMemoryDC(internal.backBufferDC);
+    internal.backBufferDC = nullptr;
 }
 
 namespace {
@@ -133,17 +133,17 @@ int ScreenLimit(int metric) {
 
 void cListMsgs::MakeBackBuffer(int width, int height) {
     gdi::WindowDC windowDC(hwnd);
-    if (!backBufferDC) backBufferDC = gdi::MakeMemoryDC(windowDC);
-    if (backBufferOldBitmap) SelectObject(backBufferDC, backBufferOldBitmap);
-    backBufferOldBitmap = nullptr;
+    if (!internal.backBufferDC) internal.backBufferDC = gdi::MakeMemoryDC(windowDC);
+    if (internal.backBufferOldBitmap) SelectObject(internal.backBufferDC, internal.backBufferOldBitmap);
+    internal.backBufferOldBitmap = nullptr;
     gdi::Delete(backBuffer);
     PictureChanged();
     int bufferWidth = std::min(width, ScreenLimit(SM_CXVIRTUALSCREEN));
     int bufferHeight = std::min(height, ScreenLimit(SM_CYVIRTUALSCREEN));
-    backBuffer = backBufferDC ? gdi::MakeBitmap(windowDC, bufferWidth, bufferHeight) : nullptr;
-    if (backBuffer) backBufferOldBitmap = SelectObject(backBufferDC, backBuffer);
-    backBufferWidth = backBuffer ? bufferWidth : 0;
-    backBufferHeight = backBuffer ? bufferHeight : 0;
+    backBuffer = internal.backBufferDC ? gdi::MakeBitmap(windowDC, bufferWidth, bufferHeight) : nullptr;
+    if (backBuffer) internal.backBufferOldBitmap = SelectObject(internal.backBufferDC, backBuffer);
+    internal.backBufferWidth = backBuffer ? bufferWidth : 0;
+    internal.backBufferHeight = backBuffer ? bufferHeight : 0;
 }
 
 // Where the reader is: at the end of the list, or in message `index` at
@@ -187,11 +187,11 @@ void cListMsgs::KeepPlace(const ReaderPlace& place, int clientHeight) {
 }
 
 void cListMsgs::OnSize(int width, int height) {
-    const unsigned change = ++sizeChanges;
-    sized = true;
+    const unsigned change = ++internal.sizeChanges;
+    internal.sized = true;
     // Only the width and the layout's inputs decide where items stand; a
     // change of height alone (a window dragged taller) keeps every layout.
-    bool sameLayout = width == laidOutWidth && !layoutInputsChanged && layoutComplete;
+    bool sameLayout = width == internal.laidOutWidth && !internal.layoutInputsChanged && internal.layoutComplete;
     if (sameLayout) {
         UpdateScrollInfo(height);
     } else {
@@ -199,12 +199,12 @@ void cListMsgs::OnSize(int width, int height) {
         // there, as the end of the list stays at the end.
         ReaderPlace place = PlaceOfView();
         // Cleared first: a style changed during the pass counts for the next one.
-        layoutInputsChanged = false;
+        internal.layoutInputsChanged = false;
         bool complete = Relayout(width);
         // A size change handled inside the pass did all of this for a newer size.
-        if (sizeChanges != change) return;
-        laidOutWidth = complete && layoutComplete ? width : -1;
-        layoutFailed = !complete;
+        if (internal.sizeChanges != change) return;
+        internal.laidOutWidth = complete && internal.layoutComplete ? width : -1;
+        internal.layoutFailed = !complete;
         UpdateScrollInfo(height);
         KeepPlace(place, height);
     }
@@ -220,7 +220,7 @@ void cListMsgs::OnPaint() {
     RECT client;
     GetClientRect(hwnd, &client);
     HWND window = hwnd;
-    if (!sized) {
+    if (!internal.sized) {
         // Nothing has told the control its size yet: there is nothing to show.
         MessageBoxA(window, "WM_PAINT zanim utworzono back buffer\nOkno zostanie zamknięte", "info",
                     MB_ICONWARNING);
@@ -228,10 +228,10 @@ void cListMsgs::OnPaint() {
         EndPaint(window, &paint);
         return;
     }
-    int coveredWidth = std::min<int>(client.right, backBufferWidth);
-    int coveredHeight = std::min<int>(client.bottom, backBufferHeight);
+    int coveredWidth = std::min<int>(client.right, internal.backBufferWidth);
+    int coveredHeight = std::min<int>(client.bottom, internal.backBufferHeight);
     if (backBuffer)
-        BitBlt(dc, client.left, client.top, coveredWidth, coveredHeight, backBufferDC, 0, 0, SRCCOPY);
+        BitBlt(dc, client.left, client.top, coveredWidth, coveredHeight, internal.backBufferDC, 0, 0, SRCCOPY);
     // What the back buffer does not cover (all of it when no bitmap could be
     // made) is drawn here, for this paint only.
     const RECT uncovered[] = {{coveredWidth, 0, client.right, client.bottom},
@@ -265,12 +265,12 @@ bool cListMsgs::PaintBackBuffer() {
         if (!hwnd || !backBuffer) return false;
         RECT client;
         GetClientRect(hwnd, &client);
-        RECT area = {0, 0, backBufferWidth, backBufferHeight};
-        FillRect(backBufferDC, &area, backgroundBrush);
+        RECT area = {0, 0, internal.backBufferWidth, internal.backBufferHeight};
+        FillRect(internal.backBufferDC, &area, backgroundBrush);
         int p = ScrollPosition();
-        if (PaintBand(backBufferDC, client, p, p, std::min<int>(client.bottom, backBufferHeight))) {
-            backBufferCurrent = true;
-            backBufferPosition = p;
+        if (PaintBand(internal.backBufferDC, client, p, p, std::min<int>(client.bottom, internal.backBufferHeight))) {
+            internal.backBufferCurrent = true;
+            internal.backBufferPosition = p;
             return true;
         }
     }
@@ -287,15 +287,15 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     GetClientRect(hwnd, &client);
     int width = client.right, height = client.bottom;
     int p = ScrollPosition();
-    BitBlt(backBufferDC, 0, 0, width, height - shift, backBufferDC, 0, shift, SRCCOPY);
+    BitBlt(internal.backBufferDC, 0, 0, width, height - shift, internal.backBufferDC, 0, shift, SRCCOPY);
     RECT band = {0, height - shift, width, height};
     // Clipped to the new rows, the messages that reach them draw there just
     // what a whole repaint would.
-    int saved = SaveDC(backBufferDC);
-    IntersectClipRect(backBufferDC, band.left, band.top, band.right, band.bottom);
-    FillRect(backBufferDC, &band, backgroundBrush);
-    bool painted = PaintBand(backBufferDC, client, p, p + band.top, shift);
-    RestoreDC(backBufferDC, saved);
+    int saved = SaveDC(internal.backBufferDC);
+    IntersectClipRect(internal.backBufferDC, band.left, band.top, band.right, band.bottom);
+    FillRect(internal.backBufferDC, &band, backgroundBrush);
+    bool painted = PaintBand(internal.backBufferDC, client, p, p + band.top, shift);
+    RestoreDC(internal.backBufferDC, saved);
     if (!painted) {
         RedrawBackBuffer();
         return;
@@ -305,10 +305,10 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     int first = FirstMessageReaching(p);
     if (first < static_cast<int>(messages.size()) && messages[first].top > p) {
         RECT gap = {0, 0, width, std::min(messages[first].top - p, height)};
-        FillRect(backBufferDC, &gap, backgroundBrush);
+        FillRect(internal.backBufferDC, &gap, backgroundBrush);
     }
-    backBufferCurrent = true;
-    backBufferPosition = p;
+    internal.backBufferCurrent = true;
+    internal.backBufferPosition = p;
 }
 
 void cListMsgs::ScrollTo(int position) {

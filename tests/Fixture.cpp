@@ -121,25 +121,25 @@ namespace {
 // window is larger than the screen).
 RECT CoveredOf(const cListMsgs& control) {
     RECT client = ClientOf(control);
-    client.right = std::min<LONG>(client.right, control.backBufferWidth);
-    client.bottom = std::min<LONG>(client.bottom, control.backBufferHeight);
+    client.right = std::min<LONG>(client.right, control.internal.backBufferWidth);
+    client.bottom = std::min<LONG>(client.bottom, control.internal.backBufferHeight);
     return client;
 }
 }  // namespace
 
 std::vector<DWORD> BackBufferPixels(const cListMsgs& control) {
     RECT client = CoveredOf(control);
-    if (!control.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
-    Canvas canvas(control.backBufferDC, client.right, client.bottom);
-    BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, control.backBufferDC, 0, 0, SRCCOPY);
+    if (!control.internal.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
+    Canvas canvas(control.internal.backBufferDC, client.right, client.bottom);
+    BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, control.internal.backBufferDC, 0, 0, SRCCOPY);
     return canvas.Pixels();
 }
 
 std::vector<DWORD> WholeRepaintPixels(cListMsgs& control) {
     RECT covered = CoveredOf(control);
     RECT client = ClientOf(control);
-    if (!control.backBufferDC || covered.right <= 0 || covered.bottom <= 0) return {};
-    Canvas canvas(control.backBufferDC, covered.right, covered.bottom);
+    if (!control.internal.backBufferDC || covered.right <= 0 || covered.bottom <= 0) return {};
+    Canvas canvas(control.internal.backBufferDC, covered.right, covered.bottom);
     FillRect(canvas.dc(), &client, control.backgroundBrush);
     control.PaintMessages(canvas.dc(), client);
     return canvas.Pixels();
@@ -226,10 +226,10 @@ std::string LayoutProblem(cListMsgs& c) {
     if (!c.hwnd) return "no window";
     RECT client;
     GetClientRect(c.hwnd, &client);
-    if (c.laidOutWidth != client.right)
-        return "laid out for width " + std::to_string(c.laidOutWidth) + " in a client " +
+    if (c.internal.laidOutWidth != client.right)
+        return "laid out for width " + std::to_string(c.internal.laidOutWidth) + " in a client " +
                std::to_string(client.right) + " wide";
-    if (!c.layoutComplete) return "the layout is incomplete";
+    if (!c.internal.layoutComplete) return "the layout is incomplete";
     std::vector<std::pair<int, int>> stood;
     for (const cMsg& msg : c.messages) stood.push_back({msg.top, msg.height});
     const int total = c.totalHeight;
@@ -320,4 +320,4 @@ int ControlTest::ClientHeight() const {
 
 int ControlTest::ScrollPos() const { return GetScrollPos(control->hwnd, SB_VERT); }
 
-COLORREF ControlTest::BackPixel(int x, int y) const { return GetPixel(control->backBufferDC, x, y); }
+COLORREF ControlTest::BackPixel(int x, int y) const { return GetPixel(control->internal.backBufferDC, x, y); }

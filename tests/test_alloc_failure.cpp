@@ -162,11 +162,11 @@ TEST_F(OutOfMemory, ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayou
             break;
         }
         ++failures;
-        EXPECT_TRUE(control->layoutFailed);
+        EXPECT_TRUE(control->internal.layoutFailed);
         // Memory is back: the next tick lays everything out.
         SendMessageA(control->hwnd, WM_TIMER, 0, 0);
-        EXPECT_FALSE(control->layoutFailed);
-        EXPECT_EQ(control->laidOutWidth, ClientWidth());
+        EXPECT_FALSE(control->internal.layoutFailed);
+        EXPECT_EQ(control->internal.laidOutWidth, ClientWidth());
         std::vector<int> heights;
         for (const cMsg& msg : control->messages) heights.push_back(msg.height);
         EXPECT_EQ(heights, reference[w]);
@@ -190,8 +190,8 @@ TEST_F(OutOfMemory, CopyingCopiesNothingAndKeepsTheClipboard) {
         msg.selFirst = 0;
         msg.selLast = msg.ItemCount() - 1;
     }
-    control->selFirstMsg = control->markedFirst = 0;
-    control->selLastMsg = control->markedLast = static_cast<int>(control->messages.size()) - 1;
+    control->selFirstMsg = control->internal.markedFirst = 0;
+    control->selLastMsg = control->internal.markedLast = static_cast<int>(control->messages.size()) - 1;
     control->selFirstItem = 0;
     control->selLastItem = control->messages.back().ItemCount() - 1;
     std::string text = "stale";

@@ -46,7 +46,7 @@ protected:
     }
     void Mark(const RECT& cell) {
         for (int y = cell.top; y < cell.bottom; ++y)
-            for (int x = cell.left; x < cell.right; ++x) SetPixel(control->backBufferDC, x, y, marker);
+            for (int x = cell.left; x < cell.right; ++x) SetPixel(control->internal.backBufferDC, x, y, marker);
     }
     bool AllColor(const RECT& cell, COLORREF color) const {
         for (int y = cell.top; y < cell.bottom; ++y)

@@ -95,12 +95,12 @@ public:
         EXPECT_EQ(StoreProblem(*control), "") << what;
         if (!control->hwnd) return;
         // A changed style is laid out at the next size change, as a host makes one.
-        if (control->layoutInputsChanged)
+        if (control->internal.layoutInputsChanged)
             SendMessageA(control->hwnd, WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
         EXPECT_EQ(LayoutProblem(*control), "") << what;
-        EXPECT_EQ(control->backBufferWidth, std::min(ClientWidth(), GetSystemMetrics(SM_CXVIRTUALSCREEN)))
+        EXPECT_EQ(control->internal.backBufferWidth, std::min(ClientWidth(), GetSystemMetrics(SM_CXVIRTUALSCREEN)))
             << what;
-        EXPECT_EQ(control->backBufferHeight, std::min(ClientHeight(), GetSystemMetrics(SM_CYVIRTUALSCREEN)))
+        EXPECT_EQ(control->internal.backBufferHeight, std::min(ClientHeight(), GetSystemMetrics(SM_CYVIRTUALSCREEN)))
             << what;
         EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control))
             << what << ": the back buffer differs from a whole repaint";
@@ -164,7 +164,7 @@ TEST_F(Hostile, MessagesSentDuringARelayoutWaitForThePassToEnd) {
         ASSERT_TRUE(WaitForPendingSend());
         MoveTo(483, 400);
         EXPECT_EQ(sentHandled, 0) << "the handler ran inside the re-layout";
-        EXPECT_EQ(control->laidOutWidth, ClientWidth());
+        EXPECT_EQ(control->internal.laidOutWidth, ClientWidth());
         EXPECT_TRUE(PumpUntil(done));
         sender.join();
         EXPECT_EQ(sentHandled, 1);
@@ -339,8 +339,8 @@ TEST_F(Hostile, AWindowLargerThanTheScreenKeepsAScreenSizedBuffer) {
         MoveTo(size.cx, size.cy);
         ASSERT_NE(control->hwnd, nullptr);
         ASSERT_NE(control->backBuffer, nullptr);
-        EXPECT_EQ(control->backBufferWidth, std::min<int>(ClientWidth(), screenWidth));
-        EXPECT_EQ(control->backBufferHeight, std::min<int>(ClientHeight(), screenHeight));
+        EXPECT_EQ(control->internal.backBufferWidth, std::min<int>(ClientWidth(), screenWidth));
+        EXPECT_EQ(control->internal.backBufferHeight, std::min<int>(ClientHeight(), screenHeight));
         EXPECT_GT(ClientHeight(), screenHeight);
         PaintNow(control->hwnd);
         EXPECT_EQ(DialogWatch::shown, 0);
@@ -363,7 +363,7 @@ TEST_F(Hostile, WhatLiesBeyondTheBufferIsPaintedStraight) {
     InvalidateRect(control->hwnd, nullptr, FALSE);
     RECT update = {0, 0, 0, 0};
     GetUpdateRect(control->hwnd, &update, FALSE);
-    RECT beyond = {0, control->backBufferHeight, 300, 32767};
+    RECT beyond = {0, control->internal.backBufferHeight, 300, 32767};
     RECT painted;
     ASSERT_TRUE(IntersectRect(&painted, &update, &beyond)) << "the update lies inside the buffer";
     // Every message that meets the area is drawn whole (clipped to it), and
@@ -396,9 +396,9 @@ TEST_F(Hostile, APaintWithoutABitmapDrawsStraightIntoTheWindow) {
     ShowWindow(parent, SW_SHOWNA);
     for (int i = 0; i < 5; ++i) control->AddMessage("Jan:", "<smile> wiadomość", style);
     HBITMAP kept = control->backBuffer;
-    const int keptWidth = control->backBufferWidth, keptHeight = control->backBufferHeight;
+    const int keptWidth = control->internal.backBufferWidth, keptHeight = control->internal.backBufferHeight;
     control->backBuffer = nullptr;
-    control->backBufferWidth = control->backBufferHeight = 0;
+    control->internal.backBufferWidth = control->internal.backBufferHeight = 0;
     ClearPictureCalls();
     {
         DialogWatch watch;
@@ -406,8 +406,8 @@ TEST_F(Hostile, APaintWithoutABitmapDrawsStraightIntoTheWindow) {
         EXPECT_EQ(DialogWatch::shown, 0);
     }
     control->backBuffer = kept;
-    control->backBufferWidth = keptWidth;
-    control->backBufferHeight = keptHeight;
+    control->internal.backBufferWidth = keptWidth;
+    control->internal.backBufferHeight = keptHeight;
     EXPECT_NE(control->hwnd, nullptr);
     EXPECT_FALSE(QuitWaiting());
     EXPECT_EQ(PictureCalls().size(), 5u) << "each message's emoticon drawn into the window";

@@ -58,7 +58,7 @@ protected:
     void StartAt(int position) {
         control->ScrollTo(position);
         ASSERT_EQ(ScrollPos(), position);
-        SetPixel(control->backBufferDC, 0, 0, marker);
+        SetPixel(control->internal.backBufferDC, 0, 0, marker);
         ValidateRect(control->hwnd, nullptr);
     }
     bool Repainted() const { return BackPixel(0, 0) != marker; }
@@ -275,7 +275,7 @@ TEST_F(Scrolling, AWidthChangeKeepsTheReadersPlace) {
             control->ScrollTo(at);
             ASSERT_EQ(ScrollPos(), at);
             Resize(width, 400);
-            ASSERT_EQ(control->laidOutWidth, ClientWidth());
+            ASSERT_EQ(control->internal.laidOutWidth, ClientWidth());
             const cMsg& after = Msg(c.message);
             int expected = c.fraction < 0 ? after.top - 3
                                           : after.top + static_cast<int>(c.fraction * after.height + 0.5);

@@ -1242,7 +1242,7 @@ void Stress::SendDuringRelayout(Random& r) {
             ADD_FAILURE() << trail.Describe() << "the sent message ran before anything pumped";
             return;
         }
-        const unsigned passes = control->layoutPasses;
+        const unsigned passes = control->internal.layoutPasses;
         const int widthBefore = ClientW();
         int before = ScrollPos();
         RECT area = {0, 0, width, height};
@@ -1250,7 +1250,7 @@ void Stress::SendDuringRelayout(Random& r) {
         if (sentHandled) {
             ADD_FAILURE() << trail.Describe()
                           << "the message sent from the second thread was handled inside Move, during the re-layout";
-        } else if (ClientW() != widthBefore && control->layoutPasses == passes) {
+        } else if (ClientW() != widthBefore && control->internal.layoutPasses == passes) {
             ADD_FAILURE() << trail.Describe() << "Move to a new width (client " << ClientW() << ") laid nothing out";
         }
         ExpectScroll(ScrollBarClamp(before), "Move while a send waits");
@@ -1391,7 +1391,7 @@ std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
     if (!c.hwnd || !c.backBuffer) return calls;
     const int p = ScrollPos();
     // The back buffer holds the client area up to the size of the screen.
-    const int band = std::min(ClientH(), c.backBufferHeight);
+    const int band = std::min(ClientH(), c.internal.backBufferHeight);
     for (size_t i = 0; i < c.messages.size(); ++i) {
         const cMsg& msg = c.messages[i];
         int bottom = msg.top + msg.height;
@@ -1461,7 +1461,7 @@ void Stress::ExpectAppendPaint(Action action) {
     size_t at = 0;
     while (at < appended.size() && at < whole.size() && appended[at] == whole[at]) ++at;
     int w = std::max(ClientW(), 1);
-    { std::printf("DEBUG p %d client %dx%d bb %dx%d sep %d complete %d total %d\n", ScrollPos(), ClientW(), ClientH(), control->backBufferWidth, control->backBufferHeight, control->separatorWidth, control->layoutComplete, control->totalHeight);
+    { std::printf("DEBUG p %d client %dx%d bb %dx%d sep %d complete %d total %d\n", ScrollPos(), ClientW(), ClientH(), control->internal.backBufferWidth, control->internal.backBufferHeight, control->separatorWidth, control->internal.layoutComplete, control->totalHeight);
       for (size_t i = 0; i < control->messages.size(); ++i) { const cMsg& m = control->messages[i]; const cMsgStyle& st = control->styles[m.style]; std::printf("  msg %zu style %d top %d h %d body %ld,%ld,%ld,%ld margins %ld,%ld,%ld,%ld gap %d frame %d items %d\n", i, m.style, m.top, m.height, m.bodyRect.left, m.bodyRect.top, m.bodyRect.right, m.bodyRect.bottom, st.margins.left, st.margins.top, st.margins.right, st.margins.bottom, st.gap, st.frameWidth, m.ItemCount()); } }
     ADD_FAILURE() << trail.Describe() << "AddMessage left a picture unlike a whole repaint, first at x "
                   << at % w << ", y " << at / w << " (" << calls.size() << " pictures drawn, "
@@ -1607,10 +1607,10 @@ std::string Stress::CheckInvariants() {
 
     // With a negative separator tops need not grow, and the searches over
     // them must not assume they do.
-    if (n > 0 && s >= 0 && !c.layoutComplete)
+    if (n > 0 && s >= 0 && !c.internal.layoutComplete)
         return "the last layout stopped early although no WM_SIZE was waiting";
-    if (n > 0 && s < 0 && c.layoutComplete) return "layoutComplete with separator " + std::to_string(s);
-    if (n == 0 && !c.layoutComplete) return "layoutComplete false with no messages";
+    if (n > 0 && s < 0 && c.internal.layoutComplete) return "layoutComplete with separator " + std::to_string(s);
+    if (n == 0 && !c.internal.layoutComplete) return "layoutComplete false with no messages";
 
     // What the control stored must lie in the ranges it promises.
     const long long limit = ListMsgsLimits::maxListHeight;
