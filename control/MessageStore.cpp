@@ -67,6 +67,18 @@ int FitHeight(int top, int height) {
 }
 }  // namespace
 
+// Painting only the rows that came in is right when every message draws
+// inside its own box: not with negative margins, gaps or separator, nor once
+// the list reached its limit (messages there have height 0, yet a frame).
+bool cListMsgs::MayDrawOutsideBoxes() const {
+    if (separatorWidth < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
+    for (const cMsgStyle& style : styles)
+        if (style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
+            style.margins.right < 0 || style.margins.bottom < 0)
+            return true;
+    return false;
+}
+
 // Everything that can fail happens while the message is built in place:
 // deque::emplace_back then leaves the store as it was. What follows the
 // append allocates nothing, so an added message is always stored, counted
@@ -82,7 +94,8 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
                      internal.backBufferPosition == oldPosition && internal.layoutComplete && separatorWidth >= 0 &&
                      oldPosition == totalHeight - clientHeight && oldPosition >= 0 &&
-                     internal.backBufferWidth == width && internal.backBufferHeight == clientHeight;
+                     internal.backBufferWidth == width && internal.backBufferHeight == clientHeight &&
+                     !MayDrawOutsideBoxes();
 
     try {
         // An unknown style throws here and the store stays as it was.

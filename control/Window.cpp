@@ -250,11 +250,16 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
     int saved = SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     FillRect(dc, &area, backgroundBrush);
-    // From a little higher, so that the separator of a message that ends
-    // just above the area is drawn there as a whole repaint draws it; never
-    // above the view, where a whole repaint draws no separator either.
-    int bandTop = std::max<int>(p, p + area.top - std::max(separatorWidth, 0));
-    PaintBand(dc, client, p, bandTop, p + area.bottom - bandTop);
+    if (MayDrawOutsideBoxes()) {
+        // Any message in view may draw into the area: all of them, clipped.
+        PaintBand(dc, client, p, p, client.bottom - client.top);
+    } else {
+        // From a little higher, so that the separator of a message that ends
+        // just above the area is drawn there as a whole repaint draws it;
+        // never above the view, where a whole repaint draws no separator.
+        int bandTop = std::max<int>(p, p + area.top - std::max(separatorWidth, 0));
+        PaintBand(dc, client, p, bandTop, p + area.bottom - bandTop);
+    }
     RestoreDC(dc, saved);
 }
 
@@ -268,7 +273,10 @@ bool cListMsgs::PaintBackBuffer() {
         RECT area = {0, 0, internal.backBufferWidth, internal.backBufferHeight};
         FillRect(internal.backBufferDC, &area, backgroundBrush);
         int p = ScrollPosition();
-        if (PaintBand(internal.backBufferDC, client, p, p, std::min<int>(client.bottom, internal.backBufferHeight))) {
+        // The messages that meet the buffer's rows; all in view when one
+        // below them may draw up into them (a negative margin).
+        int band = MayDrawOutsideBoxes() ? client.bottom : std::min<int>(client.bottom, internal.backBufferHeight);
+        if (PaintBand(internal.backBufferDC, client, p, p, band)) {
             internal.backBufferCurrent = true;
             internal.backBufferPosition = p;
             return true;

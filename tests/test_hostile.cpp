@@ -556,3 +556,56 @@ TEST_F(Hostile, AListOfHeightZeroKnowsItIsAtItsEnd) {
     MoveTo(233, 0);
     EXPECT_TRUE(control->IsScrolledToBottom());
 }
+
+// Messages that draw outside their own box (a negative top margin puts the
+// header above it; a message at the list's limit has height 0 and still a
+// frame): painting part of the view must still give what a whole repaint
+// gives there.
+TEST_F(Hostile, MessagesDrawnOutsideTheirBoxesArePaintedAsAWholeRepaint) {
+    struct Case {
+        const char* name;
+        std::function<void(Hostile&)> build;
+    };
+    const Case cases[] = {
+        {"a header lifted into the buffer's rows from below them",
+         [](Hostile& t) {
+             t.MoveTo(300, 2000);
+             int lifted = t.control->AddStyle();
+             t.control->GetStyle(lifted)->SetMargins(3, -800, 3, 3);
+             std::string lines;
+             for (int i = 0; i < 100; ++i) lines += "wiersz\n";
+             t.control->AddMessage("Ala:", lines.c_str(), t.style);
+             t.control->AddMessage("Ola:", "druga", lifted);
+             t.control->RedrawBackBuffer();
+         }},
+        {"an appended message drawn above its box",
+         [](Hostile& t) {
+             int lifted = t.control->AddStyle();
+             t.control->GetStyle(lifted)->SetMargins(3, -40, 3, 3);
+             std::string lines;
+             for (int i = 0; i < 60; ++i) lines += "wiersz\n";
+             t.control->AddMessage("Ala:", lines.c_str(), t.style);
+             t.control->AddMessage("Ola:", "druga\ntrzecia\nczwarta", lifted);
+         }},
+        {"a framed message at the list's limit",
+         [](Hostile& t) {
+             t.MoveTo(245, 769);
+             t.control->RegisterEmoticon("giant", RecordingPicture, 0, 1, INT_MAX, INT_MAX);
+             std::string giants;
+             for (int i = 0; i < 33000; ++i) giants += "<giant>";
+             int framed = t.control->AddStyle();
+             t.control->GetStyle(framed)->SetFrame(5, 0);
+             t.control->AddMessage("Ala:", giants.c_str(), t.style);
+             t.control->AddMessage("Ola:", "druga", framed);
+             t.control->RedrawBackBuffer();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroy();
+        Create(300, 400);
+        Prepare();
+        c.build(*this);
+        EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control));
+    }
+}

@@ -656,7 +656,6 @@ public:
         ResetEvent(done_);
         SetEvent(request_);
     }
-    bool Done() const { return WaitForSingleObject(done_, 0) == WAIT_OBJECT_0; }
 
     // Handles this thread's messages (the send among them) until the send
     // returned; false when `seconds` passed first.
@@ -774,6 +773,13 @@ protected:
     int ScrollBarClamp(int position);
     int ScrollRangeMax();
     void ExpectScroll(int expected, const std::string& what);
+    // Runs `action`, which may send WM_SIZE, and checks where the view is
+    // left: a size change that lays the messages out again keeps the
+    // message at the top of the view there, at the same fraction of its
+    // height (or the same distance above it, in a separator), and keeps the
+    // end of the list at the end; one that keeps the layout only clamps.
+    template <typename Action>
+    void ExpectSizeScroll(const std::string& what, Action action);
     // Runs `action` and compares the pictures it drew with the emoticons and
     // icons of the visible messages (one repaint), or with the animated
     // emoticons of the visible messages (a timer tick).
@@ -990,9 +996,7 @@ void Stress::ResizeRandomly(Random& r) {
 
 void Stress::MoveTo(const RECT& area, const std::string& why) {
     trail.Note(why + " " + std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top));
-    int before = ScrollPos();
-    control->Move(&area);
-    ExpectScroll(ScrollBarClamp(before), why);
+    ExpectSizeScroll(why, [&] { control->Move(&area); });
 }
 
 // Changes a style and lays everything out again, as a size change would.
@@ -1123,9 +1127,9 @@ void Stress::Restyle(Random& r) {
         if (control->messages[i].style == number)
             titleHeights[i] = TextHeight(style->titleFont, control->messages[i].title);
     trail.Note(action + ", then WM_SIZE at the same size");
-    int before = ScrollPos();
-    SendMessageA(control->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientW(), ClientH()));
-    ExpectScroll(ScrollBarClamp(before), "WM_SIZE after a style change");
+    ExpectSizeScroll("WM_SIZE after a style change", [&] {
+        SendMessageA(control->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientW(), ClientH()));
+    });
     totalItems = 0;
     for (const cMsg& msg : control->messages) totalItems += msg.items.size();
 }
@@ -1184,7 +1188,9 @@ void Stress::OnSent(int action) {
             break;
         }
         case 1: {
-            auto size = [&](int most) { return r.Percent(30) ? r.Pick(std::vector<int>{0, 1, 32767}) : r.Int(0, most); };
+            auto size = [&](int most) {
+                return r.Percent(30) ? r.Pick(std::vector<int>{0, 1, 32767}) : r.Int(0, most);
+            };
             int width = size(1200), height = size(900);
             MoveTo(RECT{0, 0, width, height}, "the sent message resizes: Move");
             break;
@@ -1233,7 +1239,8 @@ void Stress::SendDuringRelayout(Random& r) {
         sendRandom = &r;
         sender.Request(WM_APP + static_cast<UINT>(action), 0, 0);
         if (!WaitForIncomingSend(2.0)) {
-            ADD_FAILURE() << trail.Describe() << "the message sent from the second thread did not reach this thread in 2 s";
+            ADD_FAILURE() << trail.Describe()
+                          << "the message sent from the second thread did not reach this thread in 2 s";
             sendExpected = false;
             sender.PumpUntilDone(2.0);
             return;
@@ -1244,16 +1251,18 @@ void Stress::SendDuringRelayout(Random& r) {
         }
         const unsigned passes = control->internal.layoutPasses;
         const int widthBefore = ClientW();
-        int before = ScrollPos();
         RECT area = {0, 0, width, height};
-        control->Move(&area);
-        if (sentHandled) {
+        bool early = false;
+        ExpectSizeScroll("Move while a send waits", [&] {
+            control->Move(&area);
+            early = sentHandled;
+        });
+        if (early) {
             ADD_FAILURE() << trail.Describe()
                           << "the message sent from the second thread was handled inside Move, during the re-layout";
         } else if (ClientW() != widthBefore && control->internal.layoutPasses == passes) {
             ADD_FAILURE() << trail.Describe() << "Move to a new width (client " << ClientW() << ") laid nothing out";
         }
-        ExpectScroll(ScrollBarClamp(before), "Move while a send waits");
         if (!sender.PumpUntilDone(2.0)) {
             ADD_FAILURE() << trail.Describe() << "the send from the second thread did not return in 2 s of pumping";
             return;
@@ -1377,6 +1386,56 @@ int Stress::ScrollBarClamp(int position) {
     return std::max(0, std::min(position, highest));
 }
 
+template <typename Action>
+void Stress::ExpectSizeScroll(const std::string& what, Action action) {
+    const cListMsgs& c = *control;
+    const int n = static_cast<int>(c.messages.size());
+    const unsigned sizes = c.internal.sizeChanges, passes = c.internal.layoutPasses;
+    const int laidOut = c.internal.laidOutWidth;
+    const bool inputsChanged = c.internal.layoutInputsChanged, complete = c.internal.layoutComplete;
+    const int before = ScrollPos();
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    GetScrollInfo(c.hwnd, SB_VERT, &info);
+    const bool atEnd = before >= static_cast<long long>(info.nMax) - std::max<long long>(info.nPage, 1) + 1;
+    // The first message that reaches the top of the view, as it stands now.
+    int index = 0;
+    while (index < n - 1 && static_cast<long long>(c.messages[static_cast<size_t>(index)].top) +
+                                    c.messages[static_cast<size_t>(index)].height < before)
+        ++index;
+    int gap = 0;
+    double fraction = 0;
+    if (n > 0) {
+        const cMsg& msg = c.messages[static_cast<size_t>(index)];
+        if (before < msg.top) gap = before - msg.top;
+        else if (msg.height > 0) fraction = static_cast<double>(before - msg.top) / msg.height;
+    }
+
+    action();
+
+    const bool sized = c.internal.sizeChanges != sizes;
+    const bool relaid = sized && !(ClientW() == laidOut && !inputsChanged && complete);
+    if (relaid != (c.internal.layoutPasses != passes)) {
+        ADD_FAILURE() << trail.Describe() << what << (relaid ? " laid nothing out" : " laid the messages out")
+                      << " (client width " << ClientW() << ", laid out for " << laidOut << ", inputs "
+                      << (inputsChanged ? "changed" : "kept") << ")";
+        return;
+    }
+    int expected = ScrollBarClamp(before);
+    if (relaid && n > 0 && static_cast<int>(c.messages.size()) > index) {
+        long long position = static_cast<long long>(c.totalHeight) - ClientH();
+        if (!atEnd) {
+            const cMsg& msg = c.messages[static_cast<size_t>(index)];
+            position = gap < 0 ? static_cast<long long>(msg.top) + gap
+                               : msg.top + static_cast<long long>(fraction * msg.height + 0.5);
+        }
+        expected = ScrollBarClamp(ListMsgsLimits::Clamp(position, 0, ListMsgsLimits::maxListHeight));
+    }
+    ExpectScroll(expected, what + (relaid ? (atEnd ? " (at the end)" : " (message " + std::to_string(index) + ")")
+                                          : std::string()));
+}
+
 void Stress::ExpectScroll(int expected, const std::string& what) {
     int position = ScrollPos();
     if (position != expected)
@@ -1390,8 +1449,15 @@ std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
     const cListMsgs& c = *control;
     if (!c.hwnd || !c.backBuffer) return calls;
     const int p = ScrollPos();
-    // The back buffer holds the client area up to the size of the screen.
-    const int band = std::min(ClientH(), c.internal.backBufferHeight);
+    // A repaint paints the messages that meet the back buffer's rows (it is
+    // the screen's size at most), or every one in view when a message may
+    // draw outside its box; a tick animates those that meet the rows.
+    bool outside = c.separatorWidth < 0 || c.totalHeight >= ListMsgsLimits::maxListHeight;
+    for (const cMsgStyle& style : c.styles)
+        outside = outside || style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
+                  style.margins.right < 0 || style.margins.bottom < 0;
+    const int rows = std::min(ClientH(), c.internal.backBufferHeight);
+    const int band = !tick && outside ? ClientH() : rows;
     for (size_t i = 0; i < c.messages.size(); ++i) {
         const cMsg& msg = c.messages[i];
         int bottom = msg.top + msg.height;
@@ -1457,15 +1523,19 @@ void Stress::ExpectAppendPaint(Action action) {
     picturesChecked += static_cast<long>(calls.size());
     std::vector<DWORD> whole = WholeRepaintPixels(*control);
     if (appended == whole) return;
-    if (getenv("SKIP_KNOWN")) { bool neg = false; for (auto& st : control->styles) neg |= st.margins.top < 0 || st.gap < 0 || st.margins.bottom < 0; if (neg) { std::printf("KNOWN at step %ld\n", steps); return; } }
     size_t at = 0;
     while (at < appended.size() && at < whole.size() && appended[at] == whole[at]) ++at;
-    int w = std::max(ClientW(), 1);
-    { std::printf("DEBUG p %d client %dx%d bb %dx%d sep %d complete %d total %d\n", ScrollPos(), ClientW(), ClientH(), control->internal.backBufferWidth, control->internal.backBufferHeight, control->separatorWidth, control->internal.layoutComplete, control->totalHeight);
-      for (size_t i = 0; i < control->messages.size(); ++i) { const cMsg& m = control->messages[i]; const cMsgStyle& st = control->styles[m.style]; std::printf("  msg %zu style %d top %d h %d body %ld,%ld,%ld,%ld margins %ld,%ld,%ld,%ld gap %d frame %d items %d\n", i, m.style, m.top, m.height, m.bodyRect.left, m.bodyRect.top, m.bodyRect.right, m.bodyRect.bottom, st.margins.left, st.margins.top, st.margins.right, st.margins.bottom, st.gap, st.frameWidth, m.ItemCount()); } }
+    // The pixels are the rows the back buffer covers.
+    int w = std::max(std::min(ClientW(), control->internal.backBufferWidth), 1);
+    // Which message stands at that row, to tell a band left out from a
+    // message drawn outside its own box.
+    const int row = static_cast<int>(at / static_cast<size_t>(w));
+    const int msgAt = ModelMessageAt(*control, ScrollPos() + row);
     ADD_FAILURE() << trail.Describe() << "AddMessage left a picture unlike a whole repaint, first at x "
-                  << at % w << ", y " << at / w << " (" << calls.size() << " pictures drawn, "
-                  << expected.size() << " in view)";
+                  << at % w << ", y " << row << " (" << calls.size() << " pictures drawn, "
+                  << expected.size() << " in view; scroll " << ScrollPos() << ", client " << ClientW() << "x"
+                  << ClientH() << ", back buffer " << control->internal.backBufferWidth << "x"
+                  << control->internal.backBufferHeight << ", message " << msgAt << " there)";
 }
 
 POINT Stress::RandomPoint(Random& r) {
@@ -1681,7 +1751,8 @@ std::string Stress::CheckInvariants() {
             fail << "bodyRect " << msg.bodyRect.left << "," << msg.bodyRect.top << ","
                  << msg.bodyRect.right << "," << msg.bodyRect.bottom << ", expected "
                  << expectedBody.left << "," << expectedBody.top << "," << expectedBody.right << ","
-                 << expectedBody.bottom << (cut ? " (at most " + std::to_string(limit - F - B) + " at the bottom)" : "");
+                 << expectedBody.bottom
+                 << (cut ? " (at most " + std::to_string(limit - F - B) + " at the bottom)" : "");
             return fail.str();
         }
 
@@ -1872,7 +1943,7 @@ void Stress::Step(Random& r) {
     } else {
         // Several messages in a row, as a host replaying a log.
         int burst = r.Int(2, 6);
-        for (int i = 0; i < burst; ++i) AddRandomMessage(r);
+        for (int i = 0; i < burst && !HasFailure(); ++i) AddRandomMessage(r);
     }
 }
 
@@ -1919,8 +1990,6 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
             for (size_t k = 0; k < sizeof bounds / sizeof bounds[0]; ++k)
                 if (lastPick >= 0 && lastPick < bounds[k]) { kind = kinds[k]; break; }
             pickSeconds[kind] += std::chrono::duration<double>(between - before).count();
-            { static double gt = 0, bt = 0, lt = 0; static long gn = 0, bn = 0, ln = 0; double tk = std::chrono::duration<double>(between - before).count(); if (giantItems) { gt += tk; ++gn; } else if (!bareStyles.empty() && std::count(bareStyles.begin(), bareStyles.end(), true)) { bt += tk; ++bn; } if (AtHeightLimit()) { lt += tk; ++ln; } if ((steps & 127) == 0) std::printf("ACCT giant %.2f s %ld steps, bare %.2f s %ld steps, limit %.2f s %ld\n", gt, gn, bt, bn, lt, ln); }
-            { double took = std::chrono::duration<double>(between - before).count(); if (took > 0.05) std::printf("SLOW %.3f kind %d n %zu items %zu giants %zu W %d H %d: %s\n", took, kind, control->messages.size(), totalItems, giantItems, ClientW(), ClientH(), trail.recent.empty() ? "" : trail.recent.back().substr(0, 150).c_str()); }
             ++pickCounts[kind];
         }
         if (AtHeightLimit()) ++limitSteps;
