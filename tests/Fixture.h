@@ -48,6 +48,16 @@ std::string StoreProblem(const cListMsgs& control);
 // width puts it (the layout is redone and compared; nothing else changes).
 std::string LayoutProblem(cListMsgs& control);
 
+// The clipboard as a host sees it: puts `text` as CF_TEXT (false when the
+// clipboard cannot be opened), reads CF_TEXT back (a note in parentheses
+// when there is none or the clipboard is held).
+bool PutClipboardText(HWND owner, const std::string& text);
+std::string ClipboardText(HWND owner);
+// Text with every line feed preceded by a carriage return, as copied.
+std::string WithCrLf(const std::string& text);
+// Presses or releases Ctrl in this thread's keyboard state.
+void SetCtrlDown(bool down);
+
 // Processes every waiting message of this thread.
 void PumpMessages();
 

@@ -23,24 +23,6 @@ std::string ClipboardText() {
     return text;
 }
 
-// Puts `text` on the clipboard on behalf of `owner`.
-void PutClipboardText(HWND owner, const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-void SetControlKey(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
 const char* const sentinel = "earlier clipboard text";
 
 VOID CALLBACK CloseMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
@@ -83,10 +65,10 @@ public:
         ControlTest::SetUp();
         style = AddStyle();
         control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
-        PutClipboardText(parent, sentinel);
+        ASSERT_TRUE(PutClipboardText(parent, sentinel));
     }
     void TearDown() override {
-        SetControlKey(false);
+        SetCtrlDown(false);
         ControlTest::TearDown();
     }
 
@@ -249,7 +231,7 @@ TEST_F(Copying, CopyKeepsTheSelectionAndCopiesAgain) {
     EXPECT_EQ(ClipboardText(), Header(0) + "Ala ma kota");
     EXPECT_EQ(Msg(0).selFirst, 0);
     EXPECT_EQ(Msg(0).selLast, Msg(0).ItemCount() - 1);
-    PutClipboardText(parent, sentinel);
+    ASSERT_TRUE(PutClipboardText(parent, sentinel));
     control->CopySelection();
     EXPECT_EQ(ClipboardText(), Header(0) + "Ala ma kota");
 }
@@ -282,7 +264,7 @@ TEST_F(Copying, NothingSelectedLeavesTheClipboardAsItWas) {
         c.make(*this);
         control->CopySelection();
         EXPECT_EQ(ClipboardText(), sentinel);
-        SetControlKey(true);
+        SetCtrlDown(true);
         control->OnKeyDown('C', 0);
         EXPECT_EQ(ClipboardText(), sentinel);
     }
@@ -312,8 +294,8 @@ TEST_F(Copying, CtrlCCopiesAndOtherKeysDoNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PutClipboardText(parent, sentinel);
-        SetControlKey(c.control);
+        ASSERT_TRUE(PutClipboardText(parent, sentinel));
+        SetCtrlDown(c.control);
         ASSERT_EQ(GetKeyState(VK_CONTROL) < 0, c.control);
         EXPECT_EQ(control->OnKeyDown(c.key, 0), 0);
         EXPECT_EQ(ClipboardText(), c.copies ? Header(0) + "Ala ma kota" : sentinel);
@@ -326,9 +308,9 @@ TEST_F(Copying, ClipboardHeldOpenElsewhereCopiesNothing) {
     HWND other = MakeParentWindow(50, 50);
     ASSERT_TRUE(OpenClipboard(other));
     control->CopySelection();
-    SetControlKey(true);
+    SetCtrlDown(true);
     control->OnKeyDown('C', 0);
-    SetControlKey(false);
+    SetCtrlDown(false);
     EXPECT_TRUE(CloseClipboard());
     EXPECT_EQ(ClipboardText(), sentinel);
     EXPECT_EQ(Msg(0).selFirst, 0) << "the selection stays";

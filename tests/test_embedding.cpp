@@ -11,47 +11,6 @@
 
 namespace {
 
-void SetCtrlDown(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = down ? 0x80 : 0;
-    keys[VK_LCONTROL] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
-std::string ClipboardText(HWND owner) {
-    std::string text;
-    if (!OpenClipboard(owner)) return "(clipboard busy)";
-    HANDLE data = GetClipboardData(CF_TEXT);
-    if (data) {
-        const char* bytes = static_cast<const char*>(GlobalLock(data));
-        if (bytes) text = bytes;
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
-void PutClipboardText(HWND owner, const char* text) {
-    if (!OpenClipboard(owner)) return;
-    EmptyClipboard();
-    size_t size = std::strlen(text) + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    std::memcpy(GlobalLock(block), text, size);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 const char* const kBodies[] = {"Ala ma <b>kota</b>", "drugi\nwiersz <a cel>link</a>",
                                "trzecia wiadomość i słowo", "czwarta", "piąta <i>ostatnia</i>"};
 
@@ -135,7 +94,7 @@ TEST_F(Embedding, CtrlASelectsEveryMessageAndCtrlCOrInsertCopiesTheLog) {
     EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control));
 
     for (WPARAM copyKey : {WPARAM('C'), WPARAM(VK_INSERT)}) {
-        PutClipboardText(parent, "earlier");
+        ASSERT_TRUE(PutClipboardText(parent, "earlier"));
         Key(copyKey);  // without Ctrl nothing is copied
         EXPECT_EQ(ClipboardText(parent), "earlier");
         Key(copyKey, true);

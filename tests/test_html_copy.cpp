@@ -78,16 +78,6 @@ std::string ClipboardBytes(UINT format) {
 
 const char* const sentinel = "earlier clipboard text";
 
-void PutClipboardText(HWND owner, const std::string& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-}
-
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -142,7 +132,7 @@ public:
         ControlTest::SetUp();
         style = AddStyle();
         control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
-        PutClipboardText(parent, sentinel);
+        ASSERT_TRUE(PutClipboardText(parent, sentinel));
     }
 
     void Add(const char* body, const char* title = "Ala:") {

@@ -24,38 +24,6 @@ LPARAM Point(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
 }
 
-void SetCtrlDown(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
-bool PutClipboardText(HWND owner, const std::string& text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-    return true;
-}
-
-std::string ClipboardText(HWND owner) {
-    std::string text;
-    if (!OpenClipboard(owner)) return "(the clipboard could not be opened)";
-    HANDLE data = GetClipboardData(CF_TEXT);
-    if (data) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
-        GlobalUnlock(data);
-    } else {
-        text = "(no text on the clipboard)";
-    }
-    CloseClipboard();
-    return text;
-}
-
 // Blocks in use on the process heap, where GlobalAlloc takes its memory.
 long BusyHeapBlocks() {
     HANDLE heap = GetProcessHeap();

@@ -152,19 +152,6 @@ void CountLinkClick(std::string* target) {
     if (target) ++linkClicks;
 }
 
-bool PutClipboardText(HWND owner, const std::string& text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    if (block) {
-        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-    }
-    CloseClipboard();
-    return block != nullptr;
-}
-
 bool ReadClipboardText(HWND owner, std::string& text) {
     text.clear();
     if (!OpenClipboard(owner)) return false;
@@ -178,27 +165,10 @@ bool ReadClipboardText(HWND owner, std::string& text) {
     return data != nullptr;
 }
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 LPARAM PointParam(int x, int y) {
     x = std::max(-32768, std::min(32767, x));
     y = std::max(-32768, std::min(32767, y));
     return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
-}
-
-void SetCtrlDown(bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = down ? 0x80 : 0;
-    keys[VK_LCONTROL] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
 }
 
 // ---- Markup vocabulary ---------------------------------------------------
