@@ -18,6 +18,14 @@ int cMsgStyle::HeaderLineHeight(cMeasurer& measurer) {
     return headerLineHeight;
 }
 
+int cMsgStyle::TimeLineHeight(cMeasurer& measurer) {
+    if (timeLineHeight < 0) {
+        measurer.Select(timeFont);
+        timeLineHeight = measurer.Measure("ABC", 3).cy;
+    }
+    return timeLineHeight;
+}
+
 int cMsgStyle::TitleHeight(cMsg& msg, cMeasurer& measurer) {
     if (msg.titleHeight < 0 || msg.titleFontGeneration != titleFontGeneration) {
         measurer.Select(titleFont);

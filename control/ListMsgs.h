@@ -161,9 +161,10 @@ public:
     // The picture no longer matches the list until the next repaint.
     void PictureChanged();
     // True when a message may draw outside its own box (negative margins,
-    // gaps or separator, or the list at its height limit): painting part of
-    // the view must then paint every message in view, clipped.
-    bool MayDrawOutsideBoxes() const;
+    // gaps or separator, a time font taller than the title's, or the list at
+    // its height limit): painting part of the view must then paint every
+    // message in view, clipped.
+    bool MayDrawOutsideBoxes();
     // The top a message gets below `previous`, and the height it may keep
     // there, both within the list's limit.
     int NextTop(const cMsg& previous) const;

@@ -68,14 +68,19 @@ int FitHeight(int top, int height) {
 }  // namespace
 
 // Painting only the rows that came in is right when every message draws
-// inside its own box: not with negative margins, gaps or separator, nor once
-// the list reached its limit (messages there have height 0, yet a frame).
-bool cListMsgs::MayDrawOutsideBoxes() const {
+// inside its own box: not with negative margins, gaps or separator, nor with
+// a time font taller than the title's (the time is centred on the title's
+// line), nor once the list reached its limit (messages there have height 0,
+// yet a frame).
+bool cListMsgs::MayDrawOutsideBoxes() {
     if (separatorWidth < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
-    for (const cMsgStyle& style : styles)
+    cMeasurer measurer(internal.measureDC);
+    for (cMsgStyle& style : styles) {
         if (style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
             style.margins.right < 0 || style.margins.bottom < 0)
             return true;
+        if (style.TimeLineHeight(measurer) > style.HeaderLineHeight(measurer)) return true;
+    }
     return false;
 }
 

@@ -43,6 +43,10 @@ public:
     HPEN framePen = nullptr;
     // Height of "ABC" in titleFont, measured once; -1 until then.
     int headerLineHeight = -1;
+    // Height of "ABC" in timeFont, measured once; -1 until then. The time is
+    // centred on the title's line, so a time font taller than the title's
+    // draws above the message's box.
+    int timeLineHeight = -1;
     // Changes whenever titleFont does, so that cached title heights are dropped.
     unsigned titleFontGeneration = 1;
 
@@ -79,6 +83,7 @@ public:
     // Width left for a line of the body at client width `width`.
     int LineWidth(int width) const;
     int HeaderLineHeight(cMeasurer& measurer);
+    int TimeLineHeight(cMeasurer& measurer);
     int TitleHeight(cMsg& msg, cMeasurer& measurer);
 
     // Painting.

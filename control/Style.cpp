@@ -62,6 +62,7 @@ int cMsgStyle::SetTimeFont(const LOGFONTA* font, COLORREF color) {
     LookChanged();
     ReplaceFont(timeFont, *font);
     timeColor = color;
+    timeLineHeight = -1;
     return 0;
 }
 

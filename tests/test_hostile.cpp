@@ -75,6 +75,7 @@ const char* const kBodies[] = {
 class Hostile : public ControlTest {
 public:
     using ControlTest::control;
+    using ControlTest::AddStyle;
     void SetUp() override {
         Create(233, 400);
         Prepare();
@@ -586,6 +587,21 @@ TEST_F(Hostile, MessagesDrawnOutsideTheirBoxesArePaintedAsAWholeRepaint) {
              for (int i = 0; i < 60; ++i) lines += "wiersz\n";
              t.control->AddMessage("Ala:", lines.c_str(), t.style);
              t.control->AddMessage("Ola:", "druga\ntrzecia\nczwarta", lifted);
+         }},
+        {"a time taller than its title, appended",
+         [](Hostile& t) {
+             int tiny = t.AddStyle();
+             LOGFONTA title = TitleLogFont();
+             title.lfHeight = 1;
+             t.control->GetStyle(tiny)->SetTitleFont(&title, 0);
+             LOGFONTA time = BodyLogFont();
+             time.lfHeight = 30;
+             t.control->GetStyle(tiny)->SetTimeFont(&time, 0x0000FF);
+             t.control->GetStyle(tiny)->SetMargins(0, 0, 0, 0);
+             std::string lines;
+             for (int i = 0; i < 60; ++i) lines += "wiersz\n";
+             t.control->AddMessage("Ala:", lines.c_str(), t.style);
+             t.control->AddMessage("Ola:", "druga", tiny);
          }},
         {"a framed message at the list's limit",
          [](Hostile& t) {

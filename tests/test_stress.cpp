@@ -1425,7 +1425,8 @@ std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
     bool outside = c.separatorWidth < 0 || c.totalHeight >= ListMsgsLimits::maxListHeight;
     for (const cMsgStyle& style : c.styles)
         outside = outside || style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
-                  style.margins.right < 0 || style.margins.bottom < 0;
+                  style.margins.right < 0 || style.margins.bottom < 0 ||
+                  TextHeight(style.timeFont, "ABC") > TextHeight(style.titleFont, "ABC");
     const int rows = std::min(ClientH(), c.internal.backBufferHeight);
     const int band = !tick && outside ? ClientH() : rows;
     for (size_t i = 0; i < c.messages.size(); ++i) {
