@@ -10,59 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "FailingAllocator.h"
 #include "Fixture.h"
 
-namespace {
-
-// The allocation that fails: after `allocationsLeft` more succeed; -1 never.
-long allocationsLeft = -1;
-bool failed = false;
-
-void* Allocate(std::size_t size) {
-    if (allocationsLeft == 0) {
-        allocationsLeft = -1;
-        failed = true;
-        throw std::bad_alloc();
-    }
-    if (allocationsLeft > 0) --allocationsLeft;
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory) throw std::bad_alloc();
-    return memory;
-}
-
-// Fails the allocation after `succeeding` more, for the coming operation.
-void FailAfter(long succeeding) {
-    failed = false;
-    allocationsLeft = succeeding;
-}
-// True when the armed failure happened; disarms.
-bool Failed() {
-    allocationsLeft = -1;
-    return failed;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 

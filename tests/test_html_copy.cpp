@@ -11,49 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "FailingAllocator.h"
 #include "Fixture.h"
 #include "HtmlFormat.h"
 
-namespace {
-
-// The allocation that fails: after `allocationsLeft` more succeed; -1 never.
-long allocationsLeft = -1;
-bool allocationFailed = false;
-
-void* Allocate(std::size_t size) {
-    if (allocationsLeft == 0) {
-        allocationsLeft = -1;
-        allocationFailed = true;
-        throw std::bad_alloc();
-    }
-    if (allocationsLeft > 0) --allocationsLeft;
-    void* memory = std::malloc(size ? size : 1);
-    if (!memory) throw std::bad_alloc();
-    return memory;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -458,11 +419,9 @@ TEST_F(HtmlCopy, OutOfMemoryAnywhereInACopyCopiesNothing) {
     SelectAll();
     int failures = 0;
     for (long k = 0; k < 10000; ++k) {
-        allocationFailed = false;
-        allocationsLeft = k;
+        FailAfter(k);
         control->CopySelection();
-        bool failed = allocationFailed;
-        allocationsLeft = -1;
+        bool failed = Failed();
         if (!failed) break;
         ++failures;
         ASSERT_EQ(ClipboardBytes(CF_TEXT), sentinel) << "allocation " << k;
