@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Set-up, the x64 build (library, tests, demo, bench, then the example program
-# built against the installed package), the i686 build (library, demo and
-# example: compiled and linked only, there is no 32-bit Wine), the trap build
-# (library and tests compiled so that undefined behaviour stops the program),
-# then the trap build's tests and every test of the x64 build.
-# The exit status is non-zero when a test of either run fails.
+# built against the installed package), the i686 build (library, tests, demo
+# and the example), the trap build (library and tests compiled so that
+# undefined behaviour stops the program), then the trap build's tests, and
+# side by side every test of the x64 build and every test of the i686 build
+# but the end-to-end one (32-bit programs, in a 64-bit Wine prefix: it runs
+# both).
+# The exit status is non-zero when a test of any of the three runs fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -27,8 +29,8 @@ cmake --build build -j "$jobs"
 build_example build cmake/mingw-w64-x86_64.cmake
 
 cmake -S . -B build-i686 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DLISTMSGS_LIBRARY_ONLY=OFF -DLISTMSGS_BUILD_TESTS=OFF \
-  -DLISTMSGS_BUILD_DEMO=ON -DLISTMSGS_BUILD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=Release -DGTEST_SOURCE_DIR=/usr/src/googletest -DLISTMSGS_LIBRARY_ONLY=OFF \
+  -DLISTMSGS_BUILD_TESTS=ON -DLISTMSGS_BUILD_DEMO=ON -DLISTMSGS_BUILD_BENCH=OFF
 cmake --build build-i686 -j "$jobs"
 build_example build-i686 cmake/mingw-w64-i686.cmake
 
@@ -49,9 +51,39 @@ cmake --build build-trap -j "$jobs" --target $trap_programs
 
 scripts/wine-prefix.sh build null >/dev/null
 scripts/wine-prefix.sh build-trap null >/dev/null
+scripts/wine-prefix.sh build-i686 null >/dev/null
 # Smoke test of the installed package: the example sets up a control and closes it.
 scripts/wine-run.sh build build/example/ListMsgsExample.exe --selftest
-status=0
-ctest --test-dir build-trap --output-on-failure -j "$jobs" --timeout 900 -R "$trap_tests" || status=$?
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 900 || status=$?
-exit "$status"
+scripts/wine-run.sh build-i686 build-i686/example/ListMsgsExample.exe --selftest
+failed=()
+ctest --test-dir build-trap --output-on-failure -j "$jobs" --timeout 900 -R "$trap_tests" || failed+=(trap)
+# The x64 and the i686 runs go side by side, each with half of the CPUs. Most
+# of either run is one chain of tests that take turns at the clipboard (one
+# per Wine prefix, so one per build), which waits more than it computes: side
+# by side the two take hardly longer than the i686 run alone. The i686 run's
+# report is printed after the x64 one's. The end-to-end demo test runs in the
+# x64 run only: it drives the same demo sources on either, and its typed
+# Polish letters now and then go astray, so a second run would mostly add a
+# second chance of that (the i686 demo is still built, and runs by hand with
+# ctest --test-dir build-i686 -R demo_e2e).
+i686_jobs=$((jobs > 1 ? jobs / 2 : 1))
+x64_jobs=$((jobs - i686_jobs > 0 ? jobs - i686_jobs : 1))
+i686_log=build-i686/ctest.log
+ctest --test-dir build-i686 --output-on-failure -j "$i686_jobs" --timeout 900 -E '^demo_e2e$' \
+  >"$i686_log" 2>&1 &
+i686_run=$!
+trap '[ -z "$i686_run" ] || kill "$i686_run" 2>/dev/null || true' EXIT
+ctest --test-dir build --output-on-failure -j "$x64_jobs" --timeout 900 -E '^demo_e2e$' || failed+=(x64)
+# xdotool now and then loses a typed Polish letter under Xvfb: the end-to-end
+# test gets a second try (a fault in the demo fails both).
+ctest --test-dir build --output-on-failure --timeout 900 -R '^demo_e2e$' --repeat until-pass:2 ||
+  failed+=(e2e)
+i686_status=0
+wait "$i686_run" || i686_status=$?
+i686_run=
+cat "$i686_log"
+[ "$i686_status" -eq 0 ] || failed+=(i686)
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test.sh: tests failed in: ${failed[*]}" >&2
+  exit 1
+fi

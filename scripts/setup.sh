@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the cross compilers, Wine and the tools the build, the tests and the
-# demo need. Installs nothing when everything is already there.
+# Installs the cross compilers, Wine (64-bit, and 32-bit for the i686 build's
+# tests) and the tools the build, the tests and the demo need. Installs
+# nothing when everything is already there.
 set -euo pipefail
 
 packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 mingw-w64-x86-64-dev mingw-w64-i686-dev
-  wine wine64 fonts-wine googletest cmake ninja-build
+  wine wine64 wine32:i386 fonts-wine googletest cmake ninja-build
   xvfb xdotool imagemagick xclip x11-utils python3
 )
 
@@ -27,5 +28,9 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# 32-bit Wine comes from Debian's i386 packages (multiarch).
+if ! { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

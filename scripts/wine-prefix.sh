@@ -13,6 +13,16 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WI
 mkdir -p "$prefix"
 exec 9>"$prefix.lock"
 flock 9
+# A prefix made while only 64-bit Wine was installed has an empty 32-bit system
+# folder; once 32-bit Wine is there (Debian's wine32, whose loader becomes
+# `wine`) no program starts in it at all ("could not load kernel32.dll"), and
+# updating it does not help. Such a prefix is made anew.
+if [ -f "$prefix/.ready" ] && [ -x /usr/lib/wine/wine ] &&
+  [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
+  wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+fi
 # A crash must end the program, not wait in a debugger for someone to attach.
 if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger-2" ]; then
   wineboot -i >/dev/null 2>&1 || true

@@ -36,12 +36,18 @@ struct View {
     }
 };
 
+void FillPicture(HDC dc, RECT* rect, unsigned, unsigned) {
+    FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+}
+
 class OutOfMemory : public ControlTest {
 protected:
     void SetUp() override {
         Create(150, 300);
         style = AddStyle();
-        control->RegisterEmoticon("smile", RecordingPicture, 1, 4, 19, 19);
+        // A picture that allocates nothing: only the control's own
+        // allocations may fail here.
+        control->RegisterEmoticon("smile", FillPicture, 1, 4, 19, 19);
         for (int i = 0; i < 12; ++i) control->AddMessage("Zosia:", kBodies[i % 4], style);
     }
     View Look() {
