@@ -365,3 +365,35 @@ int ControlTest::ClientHeight() const {
 int ControlTest::ScrollPos() const { return GetScrollPos(control->hwnd, SB_VERT); }
 
 COLORREF ControlTest::BackPixel(int x, int y) const { return GetPixel(control->internal.backBufferDC, x, y); }
+
+POINT ControlTest::AtOffset(int m, int i, int dx) {
+    const cMsg& msg = Msg(m);
+    const cMsgItem& item = msg.items.at(static_cast<size_t>(i));
+    return {msg.bodyRect.left + item.x + dx,
+            msg.top + msg.bodyRect.top + item.y + item.cy / 2 - ScrollPos()};
+}
+
+POINT ControlTest::At(int m, int i) { return AtOffset(m, i, Msg(m).items.at(static_cast<size_t>(i)).cx / 2); }
+
+POINT ControlTest::NearBottom(int m) {
+    return {Msg(m).bodyRect.left + 2, Msg(m).top + Msg(m).height - 1 - ScrollPos()};
+}
+
+void ControlTest::Send(UINT message, POINT p) {
+    SendMessageA(control->hwnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+}
+
+void ControlTest::Drag(POINT from, POINT to) {
+    Send(WM_LBUTTONDOWN, from);
+    Send(WM_MOUSEMOVE, to);
+    Send(WM_LBUTTONUP, to);
+}
+
+void ControlTest::DoubleClick(POINT p) {
+    Send(WM_LBUTTONDOWN, p);
+    Send(WM_LBUTTONUP, p);
+    Send(WM_LBUTTONDBLCLK, p);
+    Send(WM_LBUTTONUP, p);
+}
+
+void ControlTest::SelectAll() { Drag(At(0, 0), NearBottom(static_cast<int>(control->messages.size()) - 1)); }

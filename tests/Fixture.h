@@ -90,6 +90,20 @@ protected:
     int ClientHeight() const;
     int ScrollPos() const;
     COLORREF BackPixel(int x, int y) const;
+public:
+    // The mouse as a user drives it, in client coordinates: the middle of
+    // item i of message m (or dx right of its left edge), just above the
+    // bottom of message m's box.
+    POINT AtOffset(int m, int i, int dx);
+    POINT At(int m, int i);
+    POINT NearBottom(int m);
+    void Send(UINT message, POINT p);
+    void Drag(POINT from, POINT to);
+    void DoubleClick(POINT p);
+    // Drags from the first message's title to the bottom of the last one.
+    void SelectAll();
+
+protected:
     cMsg& Msg(int i) { return control->messages[i]; }
     cMsgStyle& Style(int i) { return control->styles[i]; }
 

@@ -77,34 +77,8 @@ public:
         return static_cast<int>(control->messages.size()) - 1;
     }
 
-    POINT AtOffset(int m, int i, int dx) {
-        const cMsg& msg = Msg(m);
-        const cMsgItem& item = msg.items.at(i);
-        return {msg.bodyRect.left + item.x + dx,
-                msg.top + msg.bodyRect.top + item.y + item.cy / 2 - ScrollPos()};
-    }
-    POINT At(int m, int i) { return AtOffset(m, i, Msg(m).items.at(i).cx / 2); }
-    POINT BelowBody(int m) {
-        return {Msg(m).bodyRect.left + 2, Msg(m).top + Msg(m).height - 1 - ScrollPos()};
-    }
     POINT LeftOfBody(int m, int i) { return AtOffset(m, i, -6 - Msg(m).items.at(i).x); }
 
-    void Send(UINT message, POINT p) {
-        SendMessageA(control->hwnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
-                     MAKELPARAM(p.x, p.y));
-    }
-    void Drag(POINT from, POINT to) {
-        Send(WM_LBUTTONDOWN, from);
-        Send(WM_MOUSEMOVE, to);
-        Send(WM_LBUTTONUP, to);
-    }
-    void DoubleClick(POINT p) {
-        Send(WM_LBUTTONDOWN, p);
-        Send(WM_LBUTTONUP, p);
-        Send(WM_LBUTTONDBLCLK, p);
-        Send(WM_LBUTTONUP, p);
-    }
-    void SelectAll() { Drag(At(0, 0), BelowBody(static_cast<int>(control->messages.size()) - 1)); }
 
     // Runs the context menu at p, with `keys` waiting in the queue for its
     // modal loop. A watchdog closes the menu should the keys go unheard, so
@@ -238,7 +212,7 @@ TEST_F(Copying, CopyKeepsTheSelectionAndCopiesAgain) {
 
 TEST_F(Copying, BlankSpaceDoubleClickCopiesAnEmptyText) {
     Add("one two");
-    DoubleClick(BelowBody(0));
+    DoubleClick(NearBottom(0));
     ASSERT_EQ(control->selLastMsg, 0);
     ASSERT_EQ(Msg(0).selFirst, -1);
     control->CopySelection();

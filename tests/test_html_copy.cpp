@@ -100,31 +100,6 @@ public:
         control->AddMessage(title, body, style);
     }
 
-    POINT At(int m, int i) {
-        const cMsg& msg = Msg(m);
-        const cMsgItem& item = msg.items.at(i);
-        return {msg.bodyRect.left + item.x + item.cx / 2,
-                msg.top + msg.bodyRect.top + item.y + item.cy / 2 - ScrollPos()};
-    }
-    POINT BelowBody(int m) {
-        return {Msg(m).bodyRect.left + 2, Msg(m).top + Msg(m).height - 1 - ScrollPos()};
-    }
-    void Send(UINT message, POINT p) {
-        SendMessageA(control->hwnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
-                     MAKELPARAM(p.x, p.y));
-    }
-    void Drag(POINT from, POINT to) {
-        Send(WM_LBUTTONDOWN, from);
-        Send(WM_MOUSEMOVE, to);
-        Send(WM_LBUTTONUP, to);
-    }
-    void DoubleClick(POINT p) {
-        Send(WM_LBUTTONDOWN, p);
-        Send(WM_LBUTTONUP, p);
-        Send(WM_LBUTTONDBLCLK, p);
-        Send(WM_LBUTTONUP, p);
-    }
-    void SelectAll() { Drag(At(0, 0), BelowBody(static_cast<int>(control->messages.size()) - 1)); }
     // From the word `from` of message m to the word `to` of message n.
     void DragWords(int m, const char* from, int n, const char* to) {
         Drag(At(m, FindItem(Msg(m), from)), At(n, FindItem(Msg(n), to)));

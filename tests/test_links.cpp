@@ -64,21 +64,8 @@ protected:
 
     int Item(int m, const std::string& text) { return FindItem(Msg(m), text); }
 
-    // A client point on element i of message m, dx pixels from its left
-    // edge, at mid-height.
-    POINT AtOffset(int m, int i, int dx) {
-        const cMsg& msg = Msg(m);
-        const cMsgItem& item = msg.items.at(i);
-        return {msg.bodyRect.left + item.x + dx,
-                msg.top + msg.bodyRect.top + item.y + item.cy / 2 - ScrollPos()};
-    }
-    POINT At(int m, int i) { return AtOffset(m, i, Msg(m).items.at(i).cx / 2); }
     int Width(int m, int i) { return Msg(m).items.at(i).cx; }
 
-    void Send(UINT message, POINT p) {
-        SendMessageA(control->hwnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
-                     MAKELPARAM(p.x, p.y));
-    }
     void Click(POINT p) {
         Send(WM_LBUTTONDOWN, p);
         Send(WM_LBUTTONUP, p);
