@@ -14,6 +14,9 @@ set(LISTMSGS_SOURCES
   control/Gdi.cpp
   control/Style.cpp
   control/Measure.cpp
+  control/TextEncoding.cpp
+  control/Encoding.cpp
+  control/Uniscribe.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h
@@ -46,7 +49,7 @@ add_library(ListMsgs::listmsgs ALIAS listmsgs)
 target_include_directories(listmsgs PUBLIC
   $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/control>
   $<INSTALL_INTERFACE:include/ListMsgs>)
-target_link_libraries(listmsgs PUBLIC gdi32 user32 kernel32)
+target_link_libraries(listmsgs PUBLIC usp10 gdi32 user32 kernel32)
 if(LISTMSGS_BUILD_TESTS AND NOT MSVC)
   # Out-of-range indexes stop a test run with a message instead of passing unseen.
   target_compile_definitions(listmsgs PRIVATE _GLIBCXX_ASSERTIONS)

@@ -7,6 +7,7 @@
 
 #include "HtmlFormat.h"
 #include "ListMsgs.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -55,18 +56,37 @@ HGLOBAL MakeBlock(const std::string& bytes) {
     return block;
 }
 
-// Nothing unless both blocks can be made; a block the clipboard did not take
-// is still ours.
-void PutOnClipboard(HWND owner, const std::string& text, const std::string& html) {
+// A movable block holding UTF-16 `text` and a NUL; null when there is no memory.
+HGLOBAL MakeWideBlock(const std::wstring& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (text.size() + 1) * sizeof(wchar_t));
+    if (!block) return nullptr;
+    void* memory = GlobalLock(block);
+    if (!memory) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(memory, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(block);
+    return block;
+}
+
+// Nothing unless every block can be made; a block the clipboard did not
+// take is still ours. The UTF-16 text goes with UTF-8 text only: for ANSI
+// text the system makes it from CF_TEXT.
+void PutOnClipboard(HWND owner, const std::string& text, const std::string& html,
+                    const std::wstring* wide) {
     HGLOBAL textBlock = MakeBlock(text);
     HGLOBAL htmlBlock = textBlock ? MakeBlock(html) : nullptr;
+    HGLOBAL wideBlock = htmlBlock && wide ? MakeWideBlock(*wide) : nullptr;
     UINT htmlFormat = RegisterClipboardFormatA("HTML Format");
-    if (!htmlBlock || !OpenClipboard(owner)) {
+    if (!htmlBlock || (wide && !wideBlock) || !OpenClipboard(owner)) {
         if (textBlock) GlobalFree(textBlock);
         if (htmlBlock) GlobalFree(htmlBlock);
+        if (wideBlock) GlobalFree(wideBlock);
         return;
     }
     EmptyClipboard();
+    if (wideBlock && !SetClipboardData(CF_UNICODETEXT, wideBlock)) GlobalFree(wideBlock);
     if (!SetClipboardData(CF_TEXT, textBlock)) GlobalFree(textBlock);
     if (!htmlFormat || !SetClipboardData(htmlFormat, htmlBlock)) GlobalFree(htmlBlock);
     CloseClipboard();
@@ -117,9 +137,10 @@ std::vector<CopiedMessage> CopiedMessages(const cListMsgs& control) {
 }
 
 std::string SelectionHtmlFragment(cListMsgs& control) {
-    return HtmlFragment(CopiedMessages(control), [&control](const std::string& name) {
-        return control.FindEmoticon(name) != nullptr;
-    });
+    return HtmlFragment(
+        CopiedMessages(control),
+        [&control](const std::string& name) { return control.FindEmoticon(name) != nullptr; },
+        control.internal.utf8);
 }
 
 // Copies nothing when memory runs out: the clipboard keeps what it had.
@@ -127,6 +148,7 @@ void cListMsgs::CopySelection() {
     if (selLastMsg == -1) return;
     std::string crlf;
     std::string html;
+    std::wstring wide;
     try {
         std::string text;
         if (GetSelectedText(text) < 0) return;
@@ -136,10 +158,16 @@ void cListMsgs::CopySelection() {
             crlf += c;
         }
         html = HtmlClipboardBlock(SelectionHtmlFragment(*this));
+        if (internal.utf8) {
+            // UTF-16 for programs that read Unicode, the ANSI code page's
+            // best fit of it for the rest.
+            wide = text::ToUtf16(crlf, true);
+            crlf = text::Utf16ToCodePage(CP_ACP, wide.data(), static_cast<int>(wide.size()));
+        }
     } catch (const std::bad_alloc&) {
         return;
     }
-    PutOnClipboard(hwnd, crlf, html);
+    PutOnClipboard(hwnd, crlf, html, internal.utf8 ? &wide : nullptr);
 }
 
 void cListMsgs::OnRButtonUp(WPARAM, LPARAM lParam) {

@@ -1,6 +1,7 @@
 // The selection as HTML: the markup replayed as the parser reads it, written
 // out as well-nested elements in UTF-8, and the CF_HTML block around it.
 #include "HtmlFormat.h"
+#include "TextEncoding.h"
 
 #include <windows.h>
 
@@ -32,10 +33,18 @@ bool StartsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::string ToUtf8(std::string_view ansi) {
+// Text of the control as UTF-8: from the ANSI code page, or, for UTF-8
+// text, with whatever is no UTF-8 made U+FFFD.
+std::string ToUtf8(std::string_view ansi, bool utf8) {
     bool ascii = true;
     for (char c : ansi) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) return std::string(ansi);
+    if (ansi.size() > static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
+    if (utf8) {
+        std::wstring utf16;
+        text::Utf8ToUtf16(ansi.data(), static_cast<int>(ansi.size()), utf16);
+        return text::Utf16ToUtf8(utf16.data(), static_cast<int>(utf16.size()));
+    }
     // The conversion functions count in int; a longer run is as good as no memory.
     if (ansi.size() > static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
     const int length = static_cast<int>(ansi.size());
@@ -45,9 +54,9 @@ std::string ToUtf8(std::string_view ansi) {
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, &utf16[0], wide);
     int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return std::string();
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &utf8[0], bytes, nullptr, nullptr);
-    return utf8;
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &out[0], bytes, nullptr, nullptr);
+    return out;
 }
 
 std::string AttributeEscaped(const std::string& text) {
@@ -76,14 +85,14 @@ struct Element {
     }
 };
 
-std::string OpeningTag(const Element& element) {
+std::string OpeningTag(const Element& element, bool utf8) {
     switch (element.kind) {
         case ElementKind::Bold: return "<b>";
         case ElementKind::Italic: return "<i>";
         case ElementKind::Underline: return "<u>";
         case ElementKind::Color: return "<span style=\"color:#" + element.value + "\">";
         case ElementKind::Link:
-            return "<a href=\"" + AttributeEscaped(ToUtf8(element.value)) + "\">";
+            return "<a href=\"" + AttributeEscaped(ToUtf8(element.value, utf8)) + "\">";
     }
     return std::string();
 }
@@ -174,6 +183,7 @@ private:
 // the elements that close there and the ones at the very end can be dropped.
 class HtmlWriter {
 public:
+    explicit HtmlWriter(bool textIsUtf8) : utf8(textIsUtf8) {}
     void Text(std::string_view ansi, MarkupState& state) {
         Reach(state.elements, state.untouched);
         state.Shown();
@@ -193,6 +203,7 @@ public:
     }
 
 private:
+    const bool utf8;
     std::string out;
     std::vector<Element> shown;
     int pendingLineEnds = 0;
@@ -217,12 +228,12 @@ private:
             spaceCollapses = true;
         }
         for (size_t i = keep; i < elements.size(); ++i) {
-            out += OpeningTag(elements[i]);
+            out += OpeningTag(elements[i], utf8);
             shown.push_back(elements[i]);
         }
     }
     void Append(std::string_view ansi) {
-        for (char c : ToUtf8(ansi)) {
+        for (char c : ToUtf8(ansi, utf8)) {
             switch (c) {
                 case '&': out += "&amp;"; break;
                 case '<': out += "&lt;"; break;
@@ -307,8 +318,8 @@ std::string BlockHeader(unsigned long long startHtml, unsigned long long endHtml
 }  // namespace
 
 std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
-                         const EmoticonNameTest& isEmoticon) {
-    HtmlWriter writer;
+                         const EmoticonNameTest& isEmoticon, bool utf8) {
+    HtmlWriter writer(utf8);
     bool first = true;
     for (const CopiedMessage& message : messages) {
         if (!first) writer.LineEnd();

@@ -28,11 +28,12 @@ struct CopiedMessage {
 // True for a tag name the control draws as an emoticon; empty: none is.
 using EmoticonNameTest = std::function<bool(const std::string& name)>;
 
-// The messages as HTML in UTF-8 (the texts are in the ANSI code page): a
+// The messages as HTML in UTF-8 (the texts are in the ANSI code page, or in
+// UTF-8 when `utf8` is set): a
 // line end of the text copy is a <br>; headers in bold; the markup as the
 // control shows it, every element closed by the end of its message.
 std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
-                         const EmoticonNameTest& isEmoticon);
+                         const EmoticonNameTest& isEmoticon, bool utf8 = false);
 
 // The CF_HTML block around a fragment: the version and offsets header, then
 // the page. The terminating NUL is not part of the string.

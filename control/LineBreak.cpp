@@ -36,10 +36,16 @@ int cMsgStyle::TitleHeight(cMsg& msg, cMeasurer& measurer) {
 }
 
 void cMsgStyle::ComputeBodyRect(HDC dc, const cMsg& msg, RECT& rect) {
-    HGDIOBJ old = SelectObject(dc, titleFont);
     SIZE title = {0, 0};
-    GetTextExtentPoint32A(dc, msg.title.data(), static_cast<int>(msg.title.size()), &title);
-    SelectObject(dc, old);
+    if (owner && owner->internal.utf8) {
+        cMeasurer measurer(dc, true);
+        measurer.Select(titleFont);
+        title = measurer.Measure(msg.title.data(), static_cast<int>(msg.title.size()));
+    } else {
+        HGDIOBJ old = SelectObject(dc, titleFont);
+        GetTextExtentPoint32A(dc, msg.title.data(), static_cast<int>(msg.title.size()), &title);
+        SelectObject(dc, old);
+    }
     rect.left += margins.left + 2 * gap + 16 + frameWidth;
     rect.top += frameWidth + margins.top + title.cy + gap;
     rect.right -= frameWidth + margins.right;
@@ -55,7 +61,7 @@ void cMsgStyle::ComputeBodyRect(cMeasurer& measurer, cMsg& msg, RECT& rect) {
 }
 
 int cMsgStyle::BreakLines(cMsg& msg, int width) {
-    cMeasurer measurer(owner->internal.measureDC);
+    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8);
     return BreakLines(msg, width, measurer);
 }
 
@@ -103,6 +109,8 @@ public:
     std::vector<cMsgItem>& List() { return rebuilding_ ? rebuilt_ : items_; }
     // The output index the item at source index `at` gets.
     size_t IndexFor(size_t at) const { return rebuilding_ ? rebuilt_.size() : at; }
+    // The item at source index `at`, not yet passed on.
+    const cMsgItem& Source(size_t at) const { return items_[at]; }
     // Passes the item at `at` to the output; returns it there.
     cMsgItem& Take(size_t at) {
         if (!rebuilding_) return items_[at];
@@ -133,6 +141,95 @@ private:
     std::vector<cMsgItem> rebuilt_;
     bool rebuilding_ = false;
 };
+
+void HideRun(cMsgItem& item) {
+    item.hiddenKind = item.kind;
+    item.kind = ItemKind::Hidden;
+}
+
+// A piece of `source`'s run: `length` bytes from `textStart`, of `size`.
+cMsgItem MakePiece(const cMsgItem& source, int x, long long y, SIZE size, int textStart, int length) {
+    cMsgItem piece;
+    piece.kind = ItemKind::Piece;
+    piece.x = x;
+    piece.y = BodyY(y);
+    piece.cx = size.cx;
+    piece.cy = size.cy;
+    piece.textStart = textStart;
+    piece.textLength = length;
+    piece.sourceStart = textStart;
+    piece.sourceLength = length;
+    piece.color = source.color;
+    piece.colorDepth = source.colorDepth;
+    piece.bold = source.bold;
+    piece.italic = source.italic;
+    piece.underline = source.underline;
+    return piece;
+}
+
+bool MayWrap(cMeasurer& measurer, const char* text, int length) {
+    return measurer.Utf8() && cMeasurer::MayWrapInside(text, length);
+}
+
+// The bytes of the next piece of a run cut to lines of `lineWidth`: in
+// UTF-8 up to the last place the line may wrap (CJK) when there is one,
+// else as many whole graphemes as fit; at least one character or grapheme,
+// however narrow the line.
+int PieceLength(cMeasurer& measurer, const char* text, int length, int lineWidth, bool wraps) {
+    if (!measurer.Utf8()) {
+        int n = measurer.Fit(text, length, lineWidth);
+        return n < 1 ? 1 : n;
+    }
+    int n = wraps ? measurer.FitAtWrap(text, length, lineWidth) : 0;
+    if (n < 1) n = measurer.Fit(text, length, lineWidth);
+    if (n < 1) n = measurer.FirstGrapheme(text, length);
+    return n < 1 ? length : n;
+}
+
+// A run with characters a line may wrap between (CJK) that does not fit in
+// the rest of the line fills that rest up to the last such place that fits,
+// and goes on in pieces on the lines below; the last piece stays on its
+// line. False, with nothing changed, when no such place fits: the run then
+// goes on the next line like any word.
+bool WrapInside(cMeasurer& measurer, HFONT font, Output& out, size_t at, Line& line, long long& y,
+                int lineWidth, const std::string& body) {
+    const cMsgItem& source = out.Source(at);
+    const int bodyLength = static_cast<int>(body.size());
+    const int start = std::max(0, std::min(source.textStart, bodyLength));
+    const int length = std::max(0, std::min(source.textLength, bodyLength - start));
+    const char* text = body.data() + start;
+    if (!MayWrap(measurer, text, length)) return false;
+    measurer.Select(font);
+    const int n = measurer.FitAtWrap(text, length, lineWidth - line.x);
+    if (n <= 0 || n >= length) return false;
+
+    out.StartRebuilding(at);
+    std::vector<cMsgItem>& list = out.List();
+    const size_t here = list.size();
+    SIZE first = measurer.Measure(text, n);
+    list.push_back(MakePiece(source, line.x, y, first, start, n));
+    line.x += first.cx;
+    line.height = std::max<int>(line.height, first.cy);
+    FinishLine(list, line, here + 1, y);
+
+    size_t count = 0;
+    SIZE last = {0, 0};
+    for (int p = n; p < length;) {
+        int k = PieceLength(measurer, text + p, length - p, lineWidth, true);
+        last = measurer.Measure(text + p, k);
+        list.push_back(MakePiece(source, 0, y, last, start + p, k));
+        ++count;
+        y += last.cy;
+        p += k;
+    }
+    HideRun(out.Take(at));
+    y -= last.cy;
+    line.start = here + count;
+    line.x = last.cx;
+    line.sum = last.cx;
+    line.height = last.cy;
+    return true;
+}
 
 void Unhide(std::vector<cMsgItem>& items) {
     for (cMsgItem& item : items)
@@ -184,6 +281,11 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
                 continue;
             }
 
+            const bool textRun = source.kind == ItemKind::Text || source.kind == ItemKind::Link;
+            if (measurer.Utf8() && textRun && line.x > 0 && line.x < lineWidth &&
+                WrapInside(measurer, BodyFont(source.bold, source.italic, source.underline), out, at, line, y, lineWidth, body)) {
+                continue;
+            }
             FinishLine(out.List(), line, here, y);
             bool startsWithSpace = source.kind != ItemKind::Emoticon && source.textStart >= 0 &&
                                    source.textStart < bodyLength && body[source.textStart] == ' ';
@@ -218,33 +320,17 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
             const char* text = body.data() + start;
             size_t count = 0;
             SIZE last = {0, 0};
+            const bool wraps = measurer.Utf8() && MayWrap(measurer, text, length);
             for (int p = 0; p < length;) {
-                int n = measurer.Fit(text + p, length - p, lineWidth);
-                if (n < 1) n = 1;
+                int n = PieceLength(measurer, text + p, length - p, lineWidth, wraps);
                 last = measurer.Measure(text + p, n);
-                cMsgItem piece;
-                piece.kind = ItemKind::Piece;
-                piece.x = 0;
-                piece.y = BodyY(y);
-                piece.cx = last.cx;
-                piece.cy = last.cy;
-                piece.textStart = start + p;
-                piece.textLength = n;
-                piece.sourceStart = piece.textStart;
-                piece.sourceLength = n;
-                piece.color = source.color;
-                piece.colorDepth = source.colorDepth;
-                piece.bold = source.bold;
-                piece.italic = source.italic;
-                piece.underline = source.underline;
-                list.push_back(std::move(piece));
+                list.push_back(MakePiece(source, 0, y, last, start + p, n));
                 ++count;
                 y += last.cy;
                 p += n;
             }
             cMsgItem& hidden = out.Take(at);
-            hidden.hiddenKind = hidden.kind;
-            hidden.kind = ItemKind::Hidden;
+            HideRun(hidden);
             if (count > 0) {
                 // The last piece stays on the line, which goes on after it.
                 y -= last.cy;

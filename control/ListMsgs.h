@@ -80,6 +80,19 @@ public:
     // -1 when memory ran out (nothing was added, nothing changed); an unknown
     // style throws std::out_of_range, again before anything changes.
     int AddMessage(const char* title, const char* body, int styleNumber);
+    // The same from UTF-16 text, converted to the control's encoding: in
+    // UTF-8 mode exactly (a lone surrogate becomes U+FFFD), in ANSI mode
+    // with the system's best-fit conversion, which loses what the code page
+    // cannot hold. Null stands for an empty text.
+    int AddMessageW(const wchar_t* title, const wchar_t* body, int styleNumber);
+    // The encoding of titles, bodies, emoticon names and link targets:
+    // CP_ACP (the default: 8-bit text in the ANSI code page, measured and
+    // drawn with the "A" calls) or CP_UTF8 (any script and emoji, measured
+    // and drawn through Uniscribe with font fallback). It can be chosen
+    // only while the control holds no messages. Returns 0, or -1 with
+    // nothing changed for any other code page or once a message was added.
+    int SetTextEncoding(UINT codePage);
+    UINT TextEncoding() const { return internal.utf8 ? CP_UTF8 : CP_ACP; }
     int AddStyle();
     cMsgStyle* GetStyle(unsigned number);
     // Width and height are kept within 0 .. ListMsgsLimits::maxSize.
@@ -156,6 +169,8 @@ public:
     void SetDragRanges();
     // The selection as source text; 0, 1 with no messages, -1 when memory ran out.
     int GetSelectedText(std::string& out);
+    // The same as UTF-16; bytes that are no UTF-8 (UTF-8 mode) come out as U+FFFD.
+    int GetSelectedTextW(std::wstring& out);
     void CopySelection();
 
     // The picture no longer matches the list until the next repaint.
@@ -212,6 +227,8 @@ public:
         unsigned layoutPasses = 0;
         unsigned sizeChanges = 0;
         unsigned pictureChanges = 0;
+        // Set by SetTextEncoding(CP_UTF8): texts are UTF-8.
+        bool utf8 = false;
     } internal;
 
 private:

@@ -1,12 +1,55 @@
 #include "Measure.h"
 
+#include <new>
+
+#include "TextEncoding.h"
+
 namespace {
 long long charactersMeasured = 0;
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Text no longer than this is analysed whole when a cut is looked for;
+// longer text in growing prefixes, so that cutting a long word costs time
+// in proportion to it.
+const int firstProbe = 256;
+
+void Widen(const char* text, int length, std::wstring& out) {
+    if (text::IsAscii(text, length)) {
+        out.resize(static_cast<size_t>(length));
+        for (int i = 0; i < length; ++i) out[i] = static_cast<wchar_t>(text[i]);
+    } else {
+        text::Utf8ToUtf16(text, length, out);
+    }
+}
+
+}  // namespace
+
+void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8, const RECT* clip) {
+    if (!utf8) {
+        if (clip)
+            ExtTextOutA(dc, x, y, ETO_CLIPPED, clip, text, static_cast<UINT>(length), nullptr);
+        else
+            TextOutA(dc, x, y, text, length);
+        return;
+    }
+    // Painting runs on the window's thread; one buffer per thread serves it.
+    static thread_local std::wstring wide;
+    try {
+        Widen(text, length, wide);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip);
+}
+
+SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8) {
+    return cMeasurer(dc, utf8).Measure(text, length);
 }
 
 long long cMeasurer::CharactersMeasured() { return charactersMeasured; }
 
-cMeasurer::cMeasurer(HDC dc) : dc_(dc), ownsScreenDC_(dc == nullptr) {
+cMeasurer::cMeasurer(HDC dc, bool utf8) : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8) {
     if (ownsScreenDC_) dc_ = GetDC(nullptr);
 }
 
@@ -25,11 +68,16 @@ void cMeasurer::Select(HFONT font) {
 SIZE cMeasurer::Measure(const char* text, int length) {
     SIZE size = {0, 0};
     charactersMeasured += length;
-    GetTextExtentPoint32A(dc_, text, length, &size);
-    return size;
+    if (!utf8_) {
+        GetTextExtentPoint32A(dc_, text, length, &size);
+        return size;
+    }
+    Widen(text, length, wide_);
+    return uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()));
 }
 
 int cMeasurer::Fit(const char* text, int length, int maxWidth) {
+    if (utf8_) return CutUtf8(text, length, maxWidth, false);
     if (length <= 0 || maxWidth < 0) return 0;
     INT fit = 0;
     SIZE size;
@@ -46,4 +94,78 @@ int cMeasurer::Fit(const char* text, int length, int maxWidth) {
     while (n > 0 && Measure(text, n).cx > maxWidth) --n;
     while (n < length && Measure(text, n + 1).cx <= maxWidth) ++n;
     return n;
+}
+
+void cMeasurer::Decode(const char* text, int length) {
+    text::Utf8ToUtf16(text, length, wide_, &offsets_);
+    charactersMeasured += length;
+    uniscribe::Analyse(dc_, wide_.data(), static_cast<int>(wide_.size()), breaks_);
+}
+
+int cMeasurer::FirstGrapheme(const char* text, int length) {
+    if (length <= 0) return 0;
+    for (int probe = length < 64 ? length : 64;; probe = probe > length / 2 ? length : 2 * probe) {
+        while (probe < length && IsContinuation(text[probe])) ++probe;
+        Decode(text, probe);
+        const int n = static_cast<int>(wide_.size());
+        for (int i = 1; i < n; ++i)
+            if (breaks_.charStop[i]) return offsets_[i];
+        if (probe == length) return length;
+    }
+}
+
+int cMeasurer::FitAtWrap(const char* text, int length, int maxWidth) {
+    return CutUtf8(text, length, maxWidth, true);
+}
+
+bool cMeasurer::MayWrapInside(const char* text, int length) {
+    for (int i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0xE1) return true;
+    return false;
+}
+
+// The analysis's widths give a first answer (the end of the text counts as a
+// place to end); whole-run measurements settle it, since shaping may make a
+// piece narrower or wider than the sum of its characters.
+int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps) {
+    if (length <= 0 || maxWidth < 0) return 0;
+    int best = 0;
+    int n = 0;
+    bool whole = false;
+    for (int probe = length < firstProbe ? length : firstProbe;;
+         probe = probe > length / 2 ? length : 2 * probe) {
+        while (probe < length && IsContinuation(text[probe])) ++probe;
+        whole = probe == length;
+        Decode(text, probe);
+        n = static_cast<int>(wide_.size());
+        best = 0;
+        long long sum = 0;
+        bool overflow = false;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (atWraps ? breaks_.softBreak[i] : breaks_.charStop[i])) best = i;
+            sum += breaks_.widths[i];
+            if (sum > maxWidth) {
+                overflow = true;
+                break;
+            }
+        }
+        if (!overflow && whole) best = n;
+        if (overflow || whole) break;
+    }
+    auto allowed = [&](int i) {
+        if (i == n) return whole;
+        return i > 0 && (atWraps ? breaks_.softBreak[i] != 0 : breaks_.charStop[i] != 0);
+    };
+    // Measure reuses wide_ only: the offsets and breaks stay the analysis's.
+    while (best > 0 && Measure(text, offsets_[best]).cx > maxWidth) {
+        do --best;
+        while (best > 0 && !allowed(best));
+    }
+    for (;;) {
+        int next = best + 1;
+        while (next <= n && !allowed(next)) ++next;
+        if (next > n || Measure(text, offsets_[next]).cx > maxWidth) break;
+        best = next;
+    }
+    return offsets_[best];
 }

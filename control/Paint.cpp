@@ -4,6 +4,7 @@
 
 #include "Gdi.h"
 #include "ListMsgs.h"
+#include "Measure.h"
 
 int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
     int p = ScrollPosition();
@@ -72,27 +73,43 @@ int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
 
 int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
                            const std::string& time) {
+    const bool utf8 = owner && owner->internal.utf8;
     SelectObject(dc, titleFont);
     SetTextColor(dc, titleColor);
     SetBkMode(dc, TRANSPARENT);
     SIZE titleSize = {0, 0};
-    GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
+    if (utf8)
+        titleSize = MeasureTextRun(dc, title.data(), static_cast<int>(title.size()), true);
+    else
+        GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
     RECT header;
     header.left = box.left + margins.left + frameWidth;
     header.top = box.top + margins.top + frameWidth;
     header.right = header.left + titleSize.cx;
     header.bottom = header.top + titleSize.cy;
     // As typed: a nickname such as "Tom & Jerry" underlines no letter.
-    DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE | DT_NOPREFIX);
+    if (utf8)
+        DrawTextRun(dc, header.left, header.top, title.data(), static_cast<int>(title.size()), true, &header);
+    else
+        DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE | DT_NOPREFIX);
 
     SelectObject(dc, timeFont);
     SetTextColor(dc, timeColor);
     SIZE timeSize = {0, 0};
-    GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
+    if (utf8)
+        timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true);
+    else
+        GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
     header.left += titleSize.cx + gap;
     header.right = header.left + timeSize.cx;
-    DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (utf8) {
+        // Centred on the title's line and clipped to it, as DT_VCENTER does.
+        int y = header.top + (header.bottom - header.top - timeSize.cy) / 2;
+        DrawTextRun(dc, header.left, y, time.data(), static_cast<int>(time.size()), true, &header);
+    } else {
+        DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
     return header.bottom - box.top;
 }
 
@@ -168,6 +185,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
     state.Color(textColor);
     const int bodyLength = static_cast<int>(msg.body.size());
     const int count = msg.ItemCount();
+    const bool utf8 = msg.owner->internal.utf8;
     for (int i = 0; i < count; ++i) {
         const cMsgItem& item = msg.items[i];
         const bool selected = msg.IsSelected(i);
@@ -229,7 +247,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
             state.Color(color);
             state.Transparent();
         }
-        TextOutA(dc, x, y, text, length);
+        DrawTextRun(dc, x, y, text, length, utf8);
     }
     return 0;
 }
