@@ -4,15 +4,46 @@
 # when it is closed. Without one the program runs on a private Xvfb display:
 # the script waits for its window, saves build/demo.png, closes the program
 # through its menu (Plik, Koniec) and ends with the program's exit code.
+#   ./demo.sh --unicode   the same with the Unicode example (the control in
+#                         UTF-8 mode, many scripts and emoji): the screenshot
+#                         is build/demo-unicode.png, and Alt+F4 closes it.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+unicode=
+case "${1:-}" in
+"") ;;
+--unicode) unicode=1 ;;
+*)
+  echo "usage: ./demo.sh [--unicode]" >&2
+  exit 2
+  ;;
+esac
+if [ -n "$unicode" ]; then
+  target=ListMsgsUnicode
+  program=build/examples/ListMsgsUnicode.exe
+  title='ListMsgs Unicode'
+  shot=build/demo-unicode.png
+  display_file=build/demo-unicode.display
+  # The boxes of both people's messages: they alternate, so whatever part of
+  # the list is in view shows both.
+  painted_colours=('#E3F3FF' '#FFFFE5')
+else
+  target=Parvelle
+  program=build/host/Parvelle.exe
+  title=Parvelle
+  shot=build/demo.png
+  display_file=build/demo.display
+  # The control's background colour (255,245,183).
+  painted_colours=('#FFF5B7')
+fi
+
 bash scripts/setup.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DGTEST_SOURCE_DIR=/usr/src/googletest
-cmake --build build --target Parvelle
+cmake --build build --target "$target"
 
-program=build/host/Parvelle.exe
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -37,7 +68,7 @@ cleanup() {
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
   fi
-  rm -f build/demo.display
+  rm -f "$display_file"
 }
 trap cleanup EXIT
 fail() {
@@ -46,52 +77,67 @@ fail() {
 }
 
 # Xvfb picks a free display and writes its number.
-rm -f build/demo.display
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>build/demo.display 2>/dev/null &
+rm -f "$display_file"
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq $((timeout * 10))); do
-  [ -s build/demo.display ] && break
+  [ -s "$display_file" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
   sleep 0.1
 done
-[ -s build/demo.display ] || fail "Xvfb gave no display within ${timeout}s"
-export DISPLAY=":$(head -n1 build/demo.display)"
+[ -s "$display_file" ] || fail "Xvfb gave no display within ${timeout}s"
+export DISPLAY=":$(head -n1 "$display_file")"
 say "running on the virtual display $DISPLAY"
 
 env LC_ALL=pl_PL.UTF-8 wine "$program" &
 app_pid=$!
 
-# The window, and then its first picture of the list: the control's
-# background colour (255,245,183) shows in it once the messages are painted.
+# True when picture $1 shows every colour of painted_colours.
+shows_messages() {
+  local colours
+  colours=$(convert "$1" -format %c histogram:info:-) || return 1
+  for c in "${painted_colours[@]}"; do
+    grep -qi "$c" <<<"$colours" || return 1
+  done
+}
+
+# The window, and then its first picture of the list: the colours above
+# show in it once the messages are painted.
 window=
 painted=
 end=$(($(date +%s) + timeout))
 while [ "$(date +%s)" -le "$end" ]; do
   kill -0 "$app_pid" 2>/dev/null || fail "the program ended before showing its window"
-  [ -n "$window" ] || window=$(xdotool search --onlyvisible --name '^Parvelle$' 2>/dev/null | head -n1 || true)
-  if [ -n "$window" ] && import -window "$window" build/demo.png 2>/dev/null &&
-    convert build/demo.png -format %c histogram:info:- | grep -qi '#FFF5B7'; then
+  [ -n "$window" ] || window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)
+  if [ -n "$window" ] && import -window "$window" "$shot" 2>/dev/null && shows_messages "$shot"; then
     painted=1
     break
   fi
   sleep 0.2
 done
-[ -n "$window" ] || fail "no window \"Parvelle\" within ${timeout}s"
+[ -n "$window" ] || fail "no window \"$title\" within ${timeout}s"
 [ -n "$painted" ] || fail "the window showed no messages within ${timeout}s"
 # One more picture a moment later, when the emoticons have moved on a frame.
 sleep 0.5
-import -window "$window" build/demo.png
-say "screenshot: build/demo.png"
+import -window "$window" "$shot"
+say "screenshot: $shot"
 
-# Plik, Koniec from the keyboard (a click on the caption first, for the focus).
+# A click on the caption first, for the focus; then the demo's Plik, Koniec
+# from the keyboard, or Alt+F4 for the example, which has no menu.
 xdotool mousemove --window "$window" 200 8 click 1
 sleep 0.3
-xdotool key alt+p
-sleep 0.3
-xdotool key k
+if [ -n "$unicode" ]; then
+  how="Alt+F4"
+  xdotool key alt+F4
+else
+  how="Plik, Koniec"
+  xdotool key alt+p
+  sleep 0.3
+  xdotool key k
+fi
 end=$(($(date +%s) + timeout))
 while kill -0 "$app_pid" 2>/dev/null; do
-  [ "$(date +%s)" -le "$end" ] || fail "the program still runs ${timeout}s after Plik, Koniec"
+  [ "$(date +%s)" -le "$end" ] || fail "the program still runs ${timeout}s after $how"
   sleep 0.1
 done
 code=0

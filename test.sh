@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Set-up, the x64 build (library, tests, demo, bench, then the example program
+# Set-up, the x64 build (library, tests, demo, bench, then the example programs
 # built against the installed package), the i686 build (library, tests, demo
-# and the example), the trap build (library and tests compiled so that
+# and the examples), the trap build (library and tests compiled so that
 # undefined behaviour stops the program), then the trap build's tests, and
 # side by side every test of the x64 build and every test of the i686 build
 # but the end-to-end one (32-bit programs, in a 64-bit Wine prefix: it runs
@@ -55,6 +55,9 @@ scripts/wine-prefix.sh build-i686 null >/dev/null
 # Smoke test of the installed package: the example sets up a control and closes it.
 scripts/wine-run.sh build build/example/ListMsgsExample.exe --selftest
 scripts/wine-run.sh build-i686 build-i686/example/ListMsgsExample.exe --selftest
+# The same for the Unicode example: UTF-8 mode, texts in and out as UTF-16.
+scripts/wine-run.sh build build/example/ListMsgsUnicode.exe --selftest
+scripts/wine-run.sh build-i686 build-i686/example/ListMsgsUnicode.exe --selftest
 failed=()
 ctest --test-dir build-trap --output-on-failure -j "$jobs" --timeout 900 -R "$trap_tests" || failed+=(trap)
 # The x64 and the i686 runs go side by side, each with half of the CPUs. Most

@@ -46,6 +46,9 @@ Plan QuickPlan() {
     plan.pageBudget = 5;
     plan.fillBudget = 60;
     plan.relayoutBudget = 5;
+    plan.encodingStore = 5000;
+    plan.encodingResizeRuns = 4;
+    plan.encodingFillBudget = 30;
     return plan;
 }
 
@@ -166,6 +169,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         bench::RunRichEditPeer(plan, results);
     }
+    // Last, so that the figures above are those of a run without it.
+    std::printf("measuring ListMsgs in ANSI and in UTF-8 mode...\n");
+    std::fflush(stdout);
+    bench::RunEncodingComparison(plan, results);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.0f s", total.Seconds());
     results.environment.push_back({"run time", seconds});

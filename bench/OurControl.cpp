@@ -22,17 +22,23 @@ const int narrowWidth = 200;
 
 
 std::string Format(const char* format, double a, double b = 0) {
-    char text[200];
+    char text[300];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
+}
+std::string Format(const std::string& format, double a, double b = 0) {
+    return Format(format.c_str(), a, b);
 }
 
 // A control over the whole client area of its own visible top-level window.
 class Ours {
 public:
-    explicit Ours(PictureDrawProc picture) {
+    // A code page other than CP_ACP is set before anything else; see
+    // Control().TextEncoding() for whether the control took it.
+    explicit Ours(PictureDrawProc picture, UINT codePage = CP_ACP) {
         host_ = MakeHostWindow("ListMsgs bench: ListMsgs", controlWidth, controlHeight);
         control_ = std::make_unique<cListMsgs>(host_, GetModuleHandleA(nullptr));
+        if (codePage != CP_ACP) control_->SetTextEncoding(codePage);
         parvelle::ConfigureControl(*control_, picture, nullptr);
         PumpMessages();
     }
@@ -55,14 +61,25 @@ public:
     // Untimed. The window is hidden meanwhile, so that the scroll bar is not
     // redrawn at every append; stops early once `budget` seconds have passed.
     bool FillTo(int count, double budget) {
+        return FillWith(count, budget, [this](unsigned index) { Add(MakeChatMessage(index)); });
+    }
+    // The same with `add(index)` adding message `index`.
+    template <typename AddOne>
+    bool FillWith(int count, double budget, AddOne add) {
         Stopwatch watch;
         ShowWindow(Window(), SW_HIDE);
-        while (Stored() < count && watch.Seconds() < budget)
-            Add(MakeChatMessage(static_cast<unsigned>(Stored())));
+        while (Stored() < count && watch.Seconds() < budget) add(static_cast<unsigned>(Stored()));
         ShowWindow(Window(), SW_SHOW);
         UpdateWindow(Window());
         PumpMessages();
         return Stored() >= count;
+    }
+    // Moves the top-level window, keeping its size; returns its rectangle.
+    RECT PlaceHost(int x, int y) {
+        SetWindowPos(host_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT frame;
+        GetWindowRect(host_, &frame);
+        return frame;
     }
     void Resize(int width) {
         RECT area = {0, 0, width, controlHeight};
@@ -291,7 +308,150 @@ void MeasureAt(Ours& ours, const Plan& plan, const std::string& size, Results& r
     if (withPaging) results.ours["page." + size] = MeasurePaging(ours, plan, results);
 }
 
+// Message `index` of a workload in the bytes one mode takes: in the ANSI code
+// page for ANSI mode, converted to UTF-8 for UTF-8 mode.
+struct EncodedMessage {
+    std::string title;
+    std::string body;
+    int style = 0;
+};
+
+EncodedMessage Encoded(unsigned index, bool ascii, bool utf8) {
+    ChatMessage msg = ascii ? MakeAsciiChatMessage(index) : MakeChatMessage(index);
+    EncodedMessage out{msg.title, msg.Markup(), msg.style};
+    if (utf8) {
+        out.title = AnsiToUtf8(out.title);
+        out.body = AnsiToUtf8(out.body);
+    }
+    return out;
+}
+
+// One side of the comparison: a control in one mode and what was timed on it.
+struct EncodingSide {
+    Ours ours;
+    bool utf8;
+    std::vector<double> appends;
+    std::vector<double> relayouts;
+    int narrowHeight = 0;
+
+    explicit EncodingSide(UINT codePage) : ours(CheapPicture, codePage), utf8(codePage == CP_UTF8) {}
+
+    void Add(unsigned index, bool ascii) {
+        EncodedMessage msg = Encoded(index, ascii, utf8);
+        ours.Control().AddMessage(msg.title.c_str(), msg.body.c_str(), msg.style);
+    }
+    // Timed like MeasureAppend: the text is ready before the watch starts.
+    void TimeAppends(int count, bool ascii) {
+        for (int i = 0; i < count; ++i) {
+            EncodedMessage msg = Encoded(static_cast<unsigned>(ours.Stored()), ascii, utf8);
+            Stopwatch watch;
+            ours.Control().AddMessage(msg.title.c_str(), msg.body.c_str(), msg.style);
+            UpdateWindow(ours.Window());
+            appends.push_back(watch.Seconds());
+        }
+        PumpMessages();
+    }
+    // One 300 -> 200 -> 300 round trip, timed like MeasureRelayout.
+    void TimeRelayout() {
+        Stopwatch narrow;
+        ours.Resize(narrowWidth);
+        relayouts.push_back(narrow.Seconds());
+        narrowHeight = ours.Control().totalHeight;
+        Stopwatch wide;
+        ours.Resize(controlWidth);
+        relayouts.push_back(wide.Seconds());
+        PumpMessages();
+    }
+};
+
+Figure MedianOf(const std::vector<double>& samples, int stored) {
+    Figure figure = Count(Median(samples), stored);
+    figure.samples = static_cast<int>(samples.size());
+    return figure;
+}
+
+// Both modes over one workload, each control in its own window beside the
+// other's (visible together, neither covering the other). The timed runs
+// alternate between the two in small groups, so that whatever else the
+// machine does meanwhile weighs on both alike.
+void CompareEncodings(const Plan& plan, Results& results, bool ascii, const std::string& workload) {
+    EncodingSide ansi(CP_ACP);
+    EncodingSide utf8(CP_UTF8);
+    RECT left = ansi.ours.PlaceHost(0, 0);
+    RECT right = utf8.ours.PlaceHost(left.right + 10, 0);
+    if (right.right > GetSystemMetrics(SM_CXVIRTUALSCREEN))
+        results.notes.push_back("encodings: the screen is too narrow for the two windows side by "
+                                "side; one covers part of the other");
+
+    // The UTF-8 side first: should its filling stop at the budget, the ANSI
+    // side stops at the same size.
+    Stopwatch filling;
+    utf8.ours.FillWith(plan.encodingStore, plan.encodingFillBudget,
+                       [&](unsigned index) { utf8.Add(index, ascii); });
+    ansi.ours.FillWith(utf8.ours.Stored(), plan.encodingFillBudget,
+                       [&](unsigned index) { ansi.Add(index, ascii); });
+    const int stored = utf8.ours.Stored();
+    if (stored < plan.encodingStore || ansi.ours.Stored() != stored)
+        results.notes.push_back(Format("encodings, " + workload + ": filling stopped at %.0f (ANSI %.0f) "
+                                       "messages (fill time budget)",
+                                       stored, ansi.ours.Stored()));
+    results.environment.push_back(
+        {workload + " fill", Format("%.0f messages in each mode (untimed) in %.0f s", stored,
+                                    filling.Seconds())});
+    // The same text in the same fonts wraps alike in both modes.
+    if (ansi.ours.Control().totalHeight != utf8.ours.Control().totalHeight)
+        results.notes.push_back(Format("encodings, " + workload + ": the list is %.0f px tall in ANSI "
+                                       "mode and %.0f px in UTF-8 mode; the same text is not laid out alike",
+                                       ansi.ours.Control().totalHeight, utf8.ours.Control().totalHeight));
+
+    const int group = 10;
+    for (int done = 0, round = 0; done < plan.appendBatch; done += group, ++round) {
+        int count = std::min(group, plan.appendBatch - done);
+        EncodingSide& first = round % 2 ? utf8 : ansi;
+        EncodingSide& second = round % 2 ? ansi : utf8;
+        first.TimeAppends(count, ascii);
+        second.TimeAppends(count, ascii);
+    }
+    results.ours["append." + workload + "_ansi"] = MedianOf(ansi.appends, stored);
+    results.ours["append." + workload + "_utf8"] = MedianOf(utf8.appends, stored);
+
+    const int relaidOut = ansi.ours.Stored();
+    const int wideHeight[2] = {ansi.ours.Control().totalHeight, utf8.ours.Control().totalHeight};
+    for (int round = 0; round < plan.encodingResizeRuns; ++round) {
+        (round % 2 ? utf8 : ansi).TimeRelayout();
+        (round % 2 ? ansi : utf8).TimeRelayout();
+    }
+    results.ours["relayout." + workload + "_ansi"] = MedianOf(ansi.relayouts, relaidOut);
+    results.ours["relayout." + workload + "_utf8"] = MedianOf(utf8.relayouts, relaidOut);
+    EncodingSide* sides[2] = {&ansi, &utf8};
+    for (int i = 0; i < 2; ++i)
+        if (sides[i]->narrowHeight <= wideHeight[i] || sides[i]->ours.Control().totalHeight != wideHeight[i])
+            results.notes.push_back(Format("encodings, " + workload + ", " +
+                                               (i ? "UTF-8" : "ANSI") +
+                                               ": list height did not follow the width (narrow %.0f px, "
+                                               "wide %.0f px)",
+                                           sides[i]->narrowHeight, wideHeight[i]));
+}
+
 }  // namespace
+
+void RunEncodingComparison(const Plan& plan, Results& results) {
+    RegisterWindowClass(GetModuleHandleA(nullptr));
+    {
+        Ours probe(CheapPicture, CP_UTF8);
+        if (probe.Control().TextEncoding() != CP_UTF8) {
+            results.environment.push_back({"UTF-8 mode", "refused by SetTextEncoding(CP_UTF8): not measured"});
+            results.notes.push_back("UTF-8 mode is not available: SetTextEncoding(CP_UTF8) returned -1");
+            return;
+        }
+    }
+    results.environment.push_back(
+        {"encodings", "ANSI mode (code page " + std::to_string(GetACP()) +
+                          " bytes) and UTF-8 mode (the same text converted), " +
+                          std::to_string(plan.encodingStore) + " messages each"});
+    CompareEncodings(plan, results, true, "ascii");
+    CompareEncodings(plan, results, false, "polish");
+}
 
 void RunOurControl(const Plan& plan, Results& results) {
     RegisterWindowClass(GetModuleHandleA(nullptr));

@@ -9,4 +9,8 @@ namespace bench {
 // Fills results.ours; adds a note when something looks implausible.
 void RunOurControl(const Plan& plan, Results& results);
 
+// Our control in ANSI mode and in UTF-8 mode over the same texts (plain
+// ASCII, then Polish): append and re-layout, side by side.
+void RunEncodingComparison(const Plan& plan, Results& results);
+
 }  // namespace bench

@@ -41,6 +41,14 @@ const Row rows[] = {
     {"GDI objects (GetGuiResources)", Kind::Count, "gui_gdi.large", "gui_gdi.large"},
 };
 
+// Our control over the same text: `ours` is the key of ANSI mode, `peer` that of UTF-8 mode.
+const Row encodingRows[] = {
+    {"append + repaint per message, ASCII", Kind::Seconds, "append.ascii_ansi", "append.ascii_utf8"},
+    {"re-layout (one resize), ASCII", Kind::Seconds, "relayout.ascii_ansi", "relayout.ascii_utf8"},
+    {"append + repaint per message, Polish", Kind::Seconds, "append.polish_ansi", "append.polish_utf8"},
+    {"re-layout (one resize), Polish", Kind::Seconds, "relayout.polish_ansi", "relayout.polish_utf8"},
+};
+
 const Row platformRows[] = {
     {"scroll bar redraw (SetScrollPos, redraw)", Kind::Seconds, "scrollbar", nullptr},
     {"WM_PAINT copying a client-sized bitmap", Kind::Seconds, "paint", nullptr},
@@ -132,6 +140,11 @@ std::string Times(double ratio) {
     return text;
 }
 
+std::string Trimmed(const char* label) {
+    while (*label == ' ') ++label;
+    return label;
+}
+
 double ValueOrNan(const Figure* figure) { return figure ? figure->value : NAN; }
 
 std::vector<Target> Evaluate(const Plan& plan, const Results& r) {
@@ -165,6 +178,17 @@ std::vector<Target> Evaluate(const Plan& plan, const Results& r) {
                 Ratio(Find(r.ours, "page.large"), pageSmall), Compare::AtMost, 1.5);
     timeTarget("animation tick < 0.5 ms", Find(r.ours, "tick"), 0.5e-3);
     timeTarget("drag move < 5 ms", Find(r.ours, "drag"), 5e-3);
+    const char* const encodingTargets[] = {"append, ASCII", "re-layout, ASCII", "append, Polish",
+                                           "re-layout, Polish"};
+    static_assert(sizeof encodingTargets / sizeof *encodingTargets == sizeof encodingRows / sizeof *encodingRows,
+                  "one target for each encoding row");
+    for (size_t i = 0; i < sizeof encodingRows / sizeof *encodingRows; ++i) {
+        const Figure* ansi = Find(r.ours, encodingRows[i].ours);
+        const Figure* utf8 = Find(r.ours, encodingRows[i].peer);
+        std::string stored = ansi ? " at " + Grouped(ansi->stored) : std::string();
+        ratioTarget(std::string("UTF-8 / ANSI ") + encodingTargets[i] + stored + " <= 1.5x",
+                    Ratio(utf8, ansi), Compare::AtMost, 1.5);
+    }
     double growth = gdiSmall && gdiLarge ? gdiLarge->value - gdiSmall->value : NAN;
     targets.push_back({"GDI objects: same at " + small + " and " + large, growth, Compare::Equal, 0,
                        std::isnan(growth) ? "-"
@@ -193,11 +217,6 @@ std::string Quoted(const std::string& text) {
         out += c;
     }
     return out + "\"";
-}
-
-std::string Trimmed(const char* label) {
-    while (*label == ' ') ++label;
-    return label;
 }
 
 void WriteFigures(std::FILE* out, const std::map<std::string, Figure>& figures) {
@@ -245,6 +264,21 @@ void PrintReport(const Plan& plan, const Results& results, std::FILE* out) {
                      Marked(ours, oursValue, row.kind).c_str(), StoredOf(peer).c_str(),
                      Marked(peer, peerValue, row.kind).c_str(), ratio.c_str());
     }
+    bool encodings = false;
+    for (const Row& row : encodingRows) {
+        const Figure* ansi = Find(results.ours, row.ours);
+        const Figure* utf8 = Find(results.ours, row.peer);
+        if (!ansi && !utf8) continue;
+        if (!encodings)
+            std::fprintf(out, "\nListMsgs in ANSI mode and in UTF-8 mode, the same text (side by side)\n"
+                              "%-38s %9s %11s   %11s   %10s\n%s\n",
+                         "figure", "stored", "ANSI", "UTF-8", "UTF-8/ANSI",
+                         std::string(38 + 10 + 12 + 14 + 13, '-').c_str());
+        encodings = true;
+        std::fprintf(out, "%-38s %9s %11s   %11s   %10s\n", row.label, StoredOf(ansi ? ansi : utf8).c_str(),
+                     Shown(ValueOrNan(ansi), row.kind).c_str(), Shown(ValueOrNan(utf8), row.kind).c_str(),
+                     Times(Ratio(utf8, ansi)).c_str());
+    }
     if (!results.platform.empty())
         std::fprintf(out, "\nPlatform reference (plain windows of the bench and the heap, same run)\n");
     for (const Row& row : platformRows) {
@@ -286,6 +320,20 @@ bool WriteJson(const Plan& plan, const Results& results, const std::string& path
                      comma, Quoted(Trimmed(row.label)).c_str(), UnitOf(row.kind), ours ? ours->stored : 0,
                      Number(oursValue).c_str(), peer ? peer->stored : 0, Number(peerValue).c_str(),
                      Number(row.kind == Kind::Count || !ours || !peer ? NAN : peerValue / oursValue).c_str());
+        comma = ",";
+    }
+    std::fprintf(out, "\n  ],\n  \"encoding_rows\": [");
+    comma = "";
+    for (const Row& row : encodingRows) {
+        const Figure* ansi = Find(results.ours, row.ours);
+        const Figure* utf8 = Find(results.ours, row.peer);
+        if (!ansi && !utf8) continue;
+        std::fprintf(out,
+                     "%s\n    {\"figure\": %s, \"unit\": \"%s\", \"stored\": %d, \"ansi\": %s, "
+                     "\"utf8\": %s, \"utf8_over_ansi\": %s}",
+                     comma, Quoted(Trimmed(row.label)).c_str(), UnitOf(row.kind),
+                     (ansi ? ansi : utf8)->stored, Number(ValueOrNan(ansi)).c_str(),
+                     Number(ValueOrNan(utf8)).c_str(), Number(Ratio(utf8, ansi)).c_str());
         comma = ",";
     }
     std::fprintf(out, "\n  ],\n  \"targets\": [");

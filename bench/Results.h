@@ -55,6 +55,10 @@ struct Plan {
     double pageBudget = 20;   // seconds of paging at most per figure
     double fillBudget = 240;  // seconds of untimed filling of our control at most
     double relayoutBudget = 20;  // a longer re-layout is estimated, not run
+    // ANSI mode against UTF-8 mode, two controls side by side over the same text.
+    int encodingStore = 10000;
+    int encodingResizeRuns = 10;    // round trips of each mode
+    double encodingFillBudget = 60;  // seconds of untimed filling of each control at most
 };
 
 }  // namespace bench

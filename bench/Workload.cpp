@@ -1,6 +1,7 @@
 #include "Workload.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 namespace {
@@ -36,6 +37,20 @@ struct Random {
     }
 };
 
+// Code page 1250 letters with marks and their plain ASCII letters, place by place.
+const char marked[] = "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
+const char plain[] = "acelnoszzACELNOSZZ";
+static_assert(sizeof marked == sizeof plain, "one plain letter for each marked one");
+
+std::string Unmarked(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x80) continue;
+        const char* found = std::strchr(marked, c);
+        c = found ? plain[found - marked] : '?';
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string ChatMessage::Markup() const {
@@ -62,6 +77,27 @@ ChatMessage MakeChatMessage(unsigned index) {
     msg.withEmoticon = index % 5 == 4;
     msg.style = static_cast<int>(index % 5);
     return msg;
+}
+
+ChatMessage MakeAsciiChatMessage(unsigned index) {
+    ChatMessage msg = MakeChatMessage(index);
+    msg.title = Unmarked(msg.title);
+    msg.boldWord = Unmarked(msg.boldWord);
+    msg.middle = Unmarked(msg.middle);
+    msg.colourWord = Unmarked(msg.colourWord);
+    return msg;
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+    if (text.empty()) return text;
+    int length = static_cast<int>(text.size());
+    int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    std::wstring utf16(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, &utf16[0], wide);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, &out[0], bytes, nullptr, nullptr);
+    return out;
 }
 
 std::string TimeStamp() {

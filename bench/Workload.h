@@ -25,6 +25,12 @@ struct ChatMessage {
 
 // Message `index` of the generated stream; the same index gives the same text.
 ChatMessage MakeChatMessage(unsigned index);
+// The same message with its Polish letters stripped of their marks (plain
+// ASCII, the same words and lengths).
+ChatMessage MakeAsciiChatMessage(unsigned index);
+
+// ANSI code page text as UTF-8, through UTF-16 as a host would convert it.
+std::string AnsiToUtf8(const std::string& text);
 
 // "[hh:mm]" of the local time now.
 std::string TimeStamp();

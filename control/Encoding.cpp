@@ -3,10 +3,19 @@
 
 #include "ListMsgs.h"
 #include "TextEncoding.h"
+#include "Uniscribe.h"
 
 int cListMsgs::SetTextEncoding(UINT codePage) {
     if (!messages.empty()) return -1;
     if (codePage != CP_ACP && codePage != CP_UTF8) return -1;
+    if (codePage == CP_UTF8 && !internal.fallback) {
+        internal.fallback = new (std::nothrow) uniscribe::FontFallback;
+        if (!internal.fallback) return -1;
+    }
+    if (codePage == CP_ACP) {
+        delete internal.fallback;
+        internal.fallback = nullptr;
+    }
     internal.utf8 = codePage == CP_UTF8;
     return 0;
 }

@@ -14,6 +14,7 @@ Handle Counted(Handle handle) {
 }  // namespace
 
 HFONT MakeFont(const LOGFONTA& font) { return Counted(CreateFontIndirectA(&font)); }
+HFONT MakeFont(const LOGFONTW& font) { return Counted(CreateFontIndirectW(&font)); }
 HBRUSH MakeBrush(COLORREF color) { return Counted(CreateSolidBrush(color)); }
 HPEN MakePen(int style, int width, COLORREF color) { return Counted(CreatePen(style, width, color)); }
 HBITMAP MakeBitmap(HDC compatible, int width, int height) {

@@ -8,6 +8,7 @@
 namespace gdi {
 
 HFONT MakeFont(const LOGFONTA& font);
+HFONT MakeFont(const LOGFONTW& font);
 HBRUSH MakeBrush(COLORREF color);
 HPEN MakePen(int style, int width, COLORREF color);
 HBITMAP MakeBitmap(HDC compatible, int width, int height);

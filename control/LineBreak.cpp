@@ -38,7 +38,7 @@ int cMsgStyle::TitleHeight(cMsg& msg, cMeasurer& measurer) {
 void cMsgStyle::ComputeBodyRect(HDC dc, const cMsg& msg, RECT& rect) {
     SIZE title = {0, 0};
     if (owner && owner->internal.utf8) {
-        cMeasurer measurer(dc, true);
+        cMeasurer measurer(dc, true, owner->internal.fallback);
         measurer.Select(titleFont);
         title = measurer.Measure(msg.title.data(), static_cast<int>(msg.title.size()));
     } else {
@@ -61,7 +61,7 @@ void cMsgStyle::ComputeBodyRect(cMeasurer& measurer, cMsg& msg, RECT& rect) {
 }
 
 int cMsgStyle::BreakLines(cMsg& msg, int width) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8);
+    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
     return BreakLines(msg, width, measurer);
 }
 

@@ -1,5 +1,6 @@
 // The control object: construction, destruction, setters, styles, emoticons.
 #include "ListMsgs.h"
+#include "Uniscribe.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -40,6 +41,9 @@ cListMsgs::~cListMsgs() {
     FreeBackBuffer();
     gdi::DeleteMemoryDC(internal.measureDC);
     internal.measureDC = nullptr;
+    // Its fonts are selected in no DC by now.
+    delete internal.fallback;
+    internal.fallback = nullptr;
 }
 
 int cListMsgs::AddStyle() {

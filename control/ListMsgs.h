@@ -14,6 +14,10 @@
 #include "Msg.h"
 #include "MsgStyle.h"
 
+namespace uniscribe {
+class FontFallback;
+}
+
 // Thrown when the control's window cannot be created.
 class cError {
 public:
@@ -227,8 +231,10 @@ public:
         unsigned layoutPasses = 0;
         unsigned sizeChanges = 0;
         unsigned pictureChanges = 0;
-        // Set by SetTextEncoding(CP_UTF8): texts are UTF-8.
+        // Set by SetTextEncoding(CP_UTF8): texts are UTF-8, and the fonts
+        // for what a style's font lacks are kept here (owned).
         bool utf8 = false;
+        uniscribe::FontFallback* fallback = nullptr;
     } internal;
 
 private:

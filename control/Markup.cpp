@@ -52,7 +52,7 @@ enum class TagEffect { Consumed, Emoticon, StaysText };
 }  // namespace
 
 void cMsgStyle::Parse(cMsg& msg) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8);
+    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
     Parse(msg, measurer);
 }
 

@@ -25,7 +25,8 @@ void Widen(const char* text, int length, std::wstring& out) {
 
 }  // namespace
 
-void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8, const RECT* clip) {
+void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
+                 uniscribe::FontFallback* fallback, const RECT* clip) {
     if (!utf8) {
         if (clip)
             ExtTextOutA(dc, x, y, ETO_CLIPPED, clip, text, static_cast<UINT>(length), nullptr);
@@ -40,16 +41,17 @@ void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8, 
     } catch (const std::bad_alloc&) {
         return;
     }
-    uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip);
+    uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, fallback);
 }
 
-SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8) {
-    return cMeasurer(dc, utf8).Measure(text, length);
+SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback) {
+    return cMeasurer(dc, utf8, fallback).Measure(text, length);
 }
 
 long long cMeasurer::CharactersMeasured() { return charactersMeasured; }
 
-cMeasurer::cMeasurer(HDC dc, bool utf8) : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8) {
+cMeasurer::cMeasurer(HDC dc, bool utf8, uniscribe::FontFallback* fallback)
+    : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8), fallback_(fallback) {
     if (ownsScreenDC_) dc_ = GetDC(nullptr);
 }
 
@@ -73,7 +75,7 @@ SIZE cMeasurer::Measure(const char* text, int length) {
         return size;
     }
     Widen(text, length, wide_);
-    return uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()));
+    return uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), fallback_);
 }
 
 int cMeasurer::Fit(const char* text, int length, int maxWidth) {
@@ -99,7 +101,7 @@ int cMeasurer::Fit(const char* text, int length, int maxWidth) {
 void cMeasurer::Decode(const char* text, int length) {
     text::Utf8ToUtf16(text, length, wide_, &offsets_);
     charactersMeasured += length;
-    uniscribe::Analyse(dc_, wide_.data(), static_cast<int>(wide_.size()), breaks_);
+    uniscribe::Analyse(dc_, wide_.data(), static_cast<int>(wide_.size()), breaks_, fallback_);
 }
 
 int cMeasurer::FirstGrapheme(const char* text, int length) {

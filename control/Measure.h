@@ -13,17 +13,18 @@
 
 // Draws `length` bytes of text with its top left corner at (x, y), in the
 // DC's font, colours and background mode; clipped to `clip` when given.
+// `fallback` (UTF-8 only) supplies the fonts for what the DC's font lacks.
 void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
-                 const RECT* clip = nullptr);
+                 uniscribe::FontFallback* fallback, const RECT* clip = nullptr);
 
 // The size of `length` bytes of text in the DC's font.
-SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8);
+SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback);
 
 class cMeasurer {
 public:
     // Measures in `dc` (not owned), or in a screen DC taken here when null;
     // `utf8` tells the encoding of the text it gets.
-    explicit cMeasurer(HDC dc = nullptr, bool utf8 = false);
+    explicit cMeasurer(HDC dc = nullptr, bool utf8 = false, uniscribe::FontFallback* fallback = nullptr);
     ~cMeasurer();
     cMeasurer(const cMeasurer&) = delete;
     cMeasurer& operator=(const cMeasurer&) = delete;
@@ -61,6 +62,7 @@ private:
     HDC dc_;
     bool ownsScreenDC_;
     bool utf8_;
+    uniscribe::FontFallback* fallback_;
     std::wstring wide_;
     std::vector<int> offsets_;
     uniscribe::Breaks breaks_;

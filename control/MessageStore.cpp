@@ -74,7 +74,7 @@ int FitHeight(int top, int height) {
 // yet a frame).
 bool cListMsgs::MayDrawOutsideBoxes() {
     if (separatorWidth < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
-    cMeasurer measurer(internal.measureDC, internal.utf8);
+    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
     for (cMsgStyle& style : styles) {
         if (style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
             style.margins.right < 0 || style.margins.bottom < 0)
@@ -137,7 +137,7 @@ bool cListMsgs::Relayout(int width) {
     totalHeight = 0;
     if (messages.empty()) return true;
     QueueWatch queue(hwnd);
-    cMeasurer measurer(internal.measureDC, internal.utf8);
+    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
     long long y = 0;
     size_t laidOut = 0;
     bool outOfMemory = false;

@@ -65,12 +65,12 @@ void cMsg::Build(const char* msgTitle, const char* msgBody, const std::string& t
     title = msgTitle ? msgTitle : "";
     body = CleanBody(msgBody ? msgBody : "");
     time = timeStamp;
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8);
+    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
     Format(msgWidth, measurer);
 }
 
 int cMsg::Format(int layoutWidth) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8);
+    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
     return Format(layoutWidth, measurer);
 }
 
@@ -84,7 +84,7 @@ int cMsg::Format(int layoutWidth, cMeasurer& measurer) {
 }
 
 int cMsg::Layout(int layoutWidth, int layoutTop) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8);
+    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
     return Layout(layoutWidth, layoutTop, measurer);
 }
 

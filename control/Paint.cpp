@@ -79,7 +79,7 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     SetBkMode(dc, TRANSPARENT);
     SIZE titleSize = {0, 0};
     if (utf8)
-        titleSize = MeasureTextRun(dc, title.data(), static_cast<int>(title.size()), true);
+        titleSize = MeasureTextRun(dc, title.data(), static_cast<int>(title.size()), true, owner->internal.fallback);
     else
         GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
     RECT header;
@@ -89,7 +89,8 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     header.bottom = header.top + titleSize.cy;
     // As typed: a nickname such as "Tom & Jerry" underlines no letter.
     if (utf8)
-        DrawTextRun(dc, header.left, header.top, title.data(), static_cast<int>(title.size()), true, &header);
+        DrawTextRun(dc, header.left, header.top, title.data(), static_cast<int>(title.size()), true,
+                    owner->internal.fallback, &header);
     else
         DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE | DT_NOPREFIX);
 
@@ -97,7 +98,7 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     SetTextColor(dc, timeColor);
     SIZE timeSize = {0, 0};
     if (utf8)
-        timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true);
+        timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true, owner->internal.fallback);
     else
         GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
     header.left += titleSize.cx + gap;
@@ -105,7 +106,8 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     if (utf8) {
         // Centred on the title's line and clipped to it, as DT_VCENTER does.
         int y = header.top + (header.bottom - header.top - timeSize.cy) / 2;
-        DrawTextRun(dc, header.left, y, time.data(), static_cast<int>(time.size()), true, &header);
+        DrawTextRun(dc, header.left, y, time.data(), static_cast<int>(time.size()), true,
+                    owner->internal.fallback, &header);
     } else {
         DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -247,7 +249,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
             state.Color(color);
             state.Transparent();
         }
-        DrawTextRun(dc, x, y, text, length, utf8);
+        DrawTextRun(dc, x, y, text, length, utf8, msg.owner->internal.fallback);
     }
     return 0;
 }

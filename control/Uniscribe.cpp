@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "Gdi.h"
+
 namespace uniscribe {
 
 namespace {
@@ -197,75 +199,304 @@ bool IsSimple(HDC dc, const wchar_t* text, int length) {
     return true;
 }
 
-SIZE Measure(HDC dc, const wchar_t* text, int length) {
+namespace {
+
+// Tried in this order for what a style's font lacks (emoji try the emoji
+// faces first); faces the system does not have are passed over. Windows'
+// faces first, then the ones a Linux system with Wine has.
+const wchar_t* const fallbackFaces[] = {
+    L"Segoe UI", L"Segoe UI Symbol", L"Segoe UI Emoji", L"Microsoft YaHei", L"Yu Gothic",
+    L"Malgun Gothic", L"Nirmala UI", L"Arial Unicode MS", L"DejaVu Sans", L"WenQuanYi Micro Hei",
+    L"Noto Sans CJK SC", L"Symbola",
+};
+const int fallbackFaceCount = sizeof fallbackFaces / sizeof fallbackFaces[0];
+
+bool IsEmojiFace(int face) {
+    const wchar_t* name = fallbackFaces[face];
+    return lstrcmpW(name, L"Segoe UI Emoji") == 0 || lstrcmpW(name, L"Segoe UI Symbol") == 0 ||
+           lstrcmpW(name, L"Symbola") == 0;
+}
+
+// Characters that show nothing by themselves: no font needs a glyph for them.
+bool IsIgnorable(unsigned long c) {
+    return c == 0x00AD || In(c, 0x200B, 0x200F) || In(c, 0x202A, 0x202E) || In(c, 0x2060, 0x2064) ||
+           In(c, 0xFE00, 0xFE0F) || In(c, 0xE0000, 0xE0FFF);
+}
+
+bool SameLook(const LOGFONTW& a, const LOGFONTW& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
+           a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
+           a.lfQuality == b.lfQuality;
+}
+
+// The size of one run in the DC's font, with no fallback of its own.
+SIZE RunSize(HDC dc, const wchar_t* text, int length) {
+    SIZE size = {0, 0};
+    if (length <= 0) return size;
+    if (IsSimple(dc, text, length)) {
+        GetTextExtentPoint32W(dc, text, length, &size);
+        return size;
+    }
+    Analysis analysis(dc, text, length, SSA_GLYPHS);
+    if (const SIZE* measured = analysis.get() ? ScriptString_pSize(analysis.get()) : nullptr) {
+        size = *measured;
+    } else {
+        GetTextExtentPoint32W(dc, text, length, &size);
+    }
+    return size;
+}
+
+// Draws one run in the DC's font; returns its width.
+int DrawRun(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip) {
+    const UINT options = clip ? ETO_CLIPPED : 0;
+    if (!IsSimple(dc, text, length)) {
+        Analysis analysis(dc, text, length, SSA_GLYPHS);
+        if (analysis.get()) {
+            ScriptStringOut(analysis.get(), x, y, options, clip, 0, 0, FALSE);
+            const SIZE* size = ScriptString_pSize(analysis.get());
+            return size ? size->cx : 0;
+        }
+    }
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
+    return size.cx;
+}
+
+// GDI's own advances of a run with no shaping.
+void PlainWidths(HDC dc, const wchar_t* text, int length, int* widths) {
+    std::vector<INT> ends(static_cast<size_t>(length));
+    SIZE size;
+    INT fit = 0;
+    if (GetTextExtentExPointW(dc, text, length, 0x7FFFFFFF, &fit, ends.data(), &size))
+        for (int i = 0; i < length; ++i) widths[i] = ends[i] - (i ? ends[i - 1] : 0);
+}
+
+// Widths and break attributes of one run in the DC's font, written at the
+// run's place in `breaks`.
+bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length, Breaks& breaks) {
+    const wchar_t* text = all + start;
+    if (IsSimple(dc, text, length)) {
+        PlainWidths(dc, text, length, breaks.widths.data() + start);
+        return true;
+    }
+    Analysis analysis(dc, text, length, SSA_GLYPHS | SSA_BREAK);
+    const SCRIPT_LOGATTR* attributes = analysis.get() ? ScriptString_pLogAttr(analysis.get()) : nullptr;
+    if (!attributes || FAILED(ScriptStringGetLogicalWidths(analysis.get(), breaks.widths.data() + start))) {
+        PlainWidths(dc, text, length, breaks.widths.data() + start);
+        return false;
+    }
+    for (int i = 0; i < length; ++i) {
+        const int at = start + i;
+        if (at == 0) continue;
+        if (i > 0 && !attributes[i].fCharStop) breaks.charStop[at] = 0;
+        // Where two runs meet, the break rules of neither run know the other.
+        bool mayBreak = i > 0 ? attributes[i].fSoftBreak != 0 : true;
+        if (mayBreak && breaks.charStop[at] &&
+            (IsWide(CodePointAt(all, allLength, at)) ||
+             IsWide(CodePointAt(all, allLength, PreviousStart(all, at)))))
+            breaks.softBreak[at] = 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+FontFallback::~FontFallback() {
+    for (Made& made : made_) {
+        if (made.cache) {
+            SCRIPT_CACHE cache = made.cache;
+            ScriptFreeCache(&cache);
+        }
+        gdi::Delete(made.font);
+    }
+}
+
+FontFallback::Made* FontFallback::FaceFont(HDC dc, int face, const LOGFONTW& like) {
+    for (Made& made : made_)
+        if (made.face == face && SameLook(made.like, like)) return &made;
+    LOGFONTW font = like;
+    lstrcpynW(font.lfFaceName, fallbackFaces[face], LF_FACESIZE);
+    font.lfCharSet = DEFAULT_CHARSET;
+    HFONT handle = gdi::MakeFont(font);
+    if (!handle) return nullptr;
+    made_.push_back({face, like, handle, nullptr});
+    if (realNames_.empty()) realNames_.resize(fallbackFaceCount);
+    if (realNames_[face].empty()) {
+        wchar_t name[LF_FACESIZE] = {};
+        HGDIOBJ old = SelectObject(dc, handle);
+        GetTextFaceW(dc, LF_FACESIZE, name);
+        SelectObject(dc, old);
+        realNames_[face] = name[0] ? name : L"?";
+    }
+    return &made_.back();
+}
+
+bool FontFallback::Holds(HDC dc, Made& made, const wchar_t* text, int length) {
+    HGDIOBJ old = SelectObject(dc, made.font);
+    SCRIPT_CACHE cache = made.cache;
+    SCRIPT_FONTPROPERTIES properties = {};
+    properties.cBytes = sizeof properties;
+    WORD missing = 0;
+    if (SUCCEEDED(ScriptGetFontProperties(dc, &cache, &properties))) missing = properties.wgDefault;
+    bool holds = true;
+    for (int i = 0; i < length && holds;) {
+        unsigned long c = CodePointAt(text, length, i);
+        int units = c >= 0x10000 ? 2 : 1;
+        if (!IsIgnorable(c)) {
+            SCRIPT_ITEM items[4];
+            int count = 0;
+            WORD glyphs[8];
+            WORD clusters[2];
+            SCRIPT_VISATTR attributes[8];
+            int glyphCount = 0;
+            holds = SUCCEEDED(ScriptItemize(text + i, units, 3, nullptr, nullptr, items, &count)) &&
+                    SUCCEEDED(ScriptShape(dc, &cache, text + i, units, 8, &items[0].a, glyphs, clusters,
+                                          attributes, &glyphCount)) &&
+                    glyphCount > 0 && glyphs[0] != missing;
+        }
+        i += units;
+    }
+    made.cache = cache;
+    SelectObject(dc, old);
+    return holds;
+}
+
+HFONT FontFallback::FontFor(HDC dc, const LOGFONTW& like, const wchar_t* grapheme, int length) {
+    std::wstring key = std::wstring(like.lfFaceName) + L'\x01' + std::wstring(grapheme, static_cast<size_t>(length));
+    auto known = remembered_.find(key);
+    if (known != remembered_.end()) {
+        Made* made = known->second >= 0 ? FaceFont(dc, known->second, like) : nullptr;
+        return made ? made->font : nullptr;
+    }
+    // Emoji come from an emoji face wherever one has them, so that a row of
+    // them keeps one style (text faces hold a few emoji too).
+    const bool emoji = IsPictographic(CodePointAt(grapheme, length, 0));
+    int order[fallbackFaceCount];
+    int count = 0;
+    for (int pass = emoji ? 0 : 1; pass < 2; ++pass)
+        for (int face = 0; face < fallbackFaceCount; ++face)
+            if (IsEmojiFace(face) == (pass == 0) || (pass == 1 && !emoji)) order[count++] = face;
+    int found = -1;
+    for (int k = 0; k < count && found < 0; ++k) {
+        const int face = order[k];
+        Made* made = FaceFont(dc, face, like);
+        if (!made) continue;
+        // A face the system lacks comes back as some other face: skip it.
+        const bool substitute = lstrcmpiW(realNames_[face].c_str(), fallbackFaces[face]) != 0;
+        if (!substitute && Holds(dc, *made, grapheme, length)) found = face;
+    }
+    // A chat uses few graphemes beyond its own script; keep the list short.
+    if (remembered_.size() >= 4096) remembered_.clear();
+    remembered_.emplace(std::move(key), found);
+    Made* made = found >= 0 ? FaceFont(dc, found, like) : nullptr;
+    return made ? made->font : nullptr;
+}
+
+void FontFallback::Split(HDC dc, const wchar_t* text, int length, std::vector<Run>& runs) {
+    runs.clear();
+    if (length <= 0) return;
+    glyphs_.resize(static_cast<size_t>(length));
+    if (GetGlyphIndicesW(dc, text, length, glyphs_.data(), GGI_MARK_NONEXISTING_GLYPHS) !=
+        static_cast<DWORD>(length))
+        std::fill(glyphs_.begin(), glyphs_.end(), 0);
+    LOGFONTW like;
+    const bool known = GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof like, &like) == sizeof like;
+    for (int a = 0; a < length;) {
+        int b = a + 1;
+        while (b < length && !GraphemeStartsAt(text, length, b)) ++b;
+        bool lacks = false;
+        for (int i = a; i < b && !lacks; ++i)
+            lacks = IsHigh(text[i]) || IsLow(text[i]) || (glyphs_[i] == 0xFFFF && !IsIgnorable(text[i]));
+        HFONT font = lacks && known ? FontFor(dc, like, text + a, b - a) : nullptr;
+        if (!runs.empty() && runs.back().font == font)
+            runs.back().length += b - a;
+        else
+            runs.push_back({a, b - a, font});
+        a = b;
+    }
+}
+
+namespace {
+// One split per thread at a time: measuring and drawing never nest.
+thread_local std::vector<FontFallback::Run> runs;
+}  // namespace
+
+SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
     SIZE size = {0, 0};
     if (length <= 0 || IsSimple(dc, text, length)) {
         GetTextExtentPoint32W(dc, text, length > 0 ? length : 0, &size);
         return size;
     }
-    Analysis analysis(dc, text, length, analyseFlags);
-    const SIZE* measured = analysis.get() ? ScriptString_pSize(analysis.get()) : nullptr;
-    if (!measured) {
-        GetTextExtentPoint32W(dc, text, length, &size);
+    if (!fallback) {
+        Analysis analysis(dc, text, length, analyseFlags);
+        const SIZE* measured = analysis.get() ? ScriptString_pSize(analysis.get()) : nullptr;
+        if (!measured) {
+            GetTextExtentPoint32W(dc, text, length, &size);
+            return size;
+        }
+        size = *measured;
+        size.cy = std::max<LONG>(size.cy, FontHeight(dc));
         return size;
     }
-    size = *measured;
-    size.cy = std::max<LONG>(size.cy, FontHeight(dc));
+    fallback->Split(dc, text, length, runs);
+    HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
+    size.cy = FontHeight(dc);
+    for (const FontFallback::Run& run : runs) {
+        if (run.font) SelectObject(dc, run.font);
+        SIZE part = RunSize(dc, text + run.start, run.length);
+        if (run.font) SelectObject(dc, primary);
+        size.cx += part.cx;
+        size.cy = std::max(size.cy, part.cy);
+    }
     return size;
 }
 
-void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip) {
+void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback* fallback) {
     if (length <= 0) return;
     const UINT options = clip ? ETO_CLIPPED : 0;
     if (IsSimple(dc, text, length)) {
         ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
         return;
     }
-    Analysis analysis(dc, text, length, analyseFlags);
-    if (!analysis.get()) {
-        ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
+    if (!fallback) {
+        Analysis analysis(dc, text, length, analyseFlags);
+        if (analysis.get())
+            ScriptStringOut(analysis.get(), x, y, options, clip, 0, 0, FALSE);
+        else
+            ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
         return;
     }
-    ScriptStringOut(analysis.get(), x, y, options, clip, 0, 0, FALSE);
+    fallback->Split(dc, text, length, runs);
+    HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
+    for (const FontFallback::Run& run : runs) {
+        if (run.font) SelectObject(dc, run.font);
+        x += DrawRun(dc, x, y, text + run.start, run.length, clip);
+        if (run.font) SelectObject(dc, primary);
+    }
 }
 
-bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks) {
+bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback* fallback) {
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     breaks.widths.assign(n, 0);
     breaks.charStop.assign(n, 1);
     breaks.softBreak.assign(n, 0);
     if (n == 0) return true;
     for (int i = 1; i < length; ++i) breaks.charStop[i] = GraphemeStartsAt(text, length, i);
-
     if (IsSimple(dc, text, length)) {
-        // Every unit is a whole character of one font: GDI's own advances.
-        std::vector<INT> ends(n);
-        SIZE size;
-        INT fit = 0;
-        if (GetTextExtentExPointW(dc, text, length, 0x7FFFFFFF, &fit, ends.data(), &size)) {
-            for (size_t i = 0; i < n; ++i) breaks.widths[i] = ends[i] - (i ? ends[i - 1] : 0);
-        }
+        PlainWidths(dc, text, length, breaks.widths.data());
         return true;
     }
-    Analysis analysis(dc, text, length, analyseFlags | SSA_BREAK);
-    const SCRIPT_LOGATTR* attributes = analysis.get() ? ScriptString_pLogAttr(analysis.get()) : nullptr;
-    if (!attributes || FAILED(ScriptStringGetLogicalWidths(analysis.get(), breaks.widths.data()))) {
-        std::fill(breaks.widths.begin(), breaks.widths.end(), 0);
-        std::vector<INT> ends(n);
-        SIZE size;
-        INT fit = 0;
-        if (GetTextExtentExPointW(dc, text, length, 0x7FFFFFFF, &fit, ends.data(), &size))
-            for (size_t i = 0; i < n; ++i) breaks.widths[i] = ends[i] - (i ? ends[i - 1] : 0);
-        return false;
+    if (!fallback) return AnalyseRun(dc, text, length, 0, length, breaks);
+    fallback->Split(dc, text, length, runs);
+    HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
+    bool analysed = true;
+    for (const FontFallback::Run& run : runs) {
+        if (run.font) SelectObject(dc, run.font);
+        analysed = AnalyseRun(dc, text, length, run.start, run.length, breaks) && analysed;
+        if (run.font) SelectObject(dc, primary);
     }
-    for (int i = 1; i < length; ++i) {
-        if (!attributes[i].fCharStop) breaks.charStop[i] = 0;
-        if (attributes[i].fSoftBreak && breaks.charStop[i] &&
-            (IsWide(CodePointAt(text, length, i)) ||
-             IsWide(CodePointAt(text, length, PreviousStart(text, i)))))
-            breaks.softBreak[i] = 1;
-    }
-    return true;
+    return analysed;
 }
 
 }  // namespace uniscribe

@@ -5,23 +5,68 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace uniscribe {
+
+// The fonts that hold what a style's font lacks: Greek, Hebrew or CJK
+// letters, combining marks, emoji. One per control, made in the style
+// font's size and weight when first needed and deleted with it; which face
+// holds a grapheme is remembered. Uniscribe's own fallback (SSA_FALLBACK)
+// makes its fonts anew for every string, which costs a hundred times more
+// than the analysis itself.
+class FontFallback {
+public:
+    FontFallback() = default;
+    ~FontFallback();
+    FontFallback(const FontFallback&) = delete;
+    FontFallback& operator=(const FontFallback&) = delete;
+
+    struct Run {
+        int start;
+        int length;
+        HFONT font;  // null: the font selected in the DC
+    };
+    // Splits the text into runs of one font each, whole graphemes: the DC's
+    // font where it has every glyph, else the first fallback face that has.
+    void Split(HDC dc, const wchar_t* text, int length, std::vector<Run>& runs);
+
+private:
+    struct Made {
+        int face;
+        LOGFONTW like;
+        HFONT font;
+        void* cache;  // SCRIPT_CACHE
+    };
+    Made* FaceFont(HDC dc, int face, const LOGFONTW& like);
+    HFONT FontFor(HDC dc, const LOGFONTW& like, const wchar_t* grapheme, int length);
+    bool Holds(HDC dc, Made& made, const wchar_t* text, int length);
+
+    std::deque<Made> made_;
+    // The face the system gave for each face asked for.
+    std::vector<std::wstring> realNames_;
+    // Grapheme (after the style font's face name) -> face, -1 for none.
+    std::map<std::wstring, int> remembered_;
+    std::vector<WORD> glyphs_;
+};
 
 // True when the text needs neither shaping, nor reordering, nor another
 // font than the one selected in `dc`, and every code point is a grapheme
 // of its own: GDI's wide calls then measure and draw it as Uniscribe would.
 bool IsSimple(HDC dc, const wchar_t* text, int length);
 
-// The size of the text in the font selected in `dc`; the height is never
-// less than the font's own.
-SIZE Measure(HDC dc, const wchar_t* text, int length);
+// The size of the text in the font selected in `dc`, with the fallback's
+// fonts where it lacks glyphs (none when `fallback` is null); the height is
+// never less than the font's own.
+SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback);
 
 // Draws the text with its top left corner at (x, y) in the DC's colours and
 // background mode; clipped to `clip` when given.
-void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip);
+void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip,
+          FontFallback* fallback);
 
 // Where a text may be cut and wrapped, unit by unit of the UTF-16 text.
 struct Breaks {
@@ -34,10 +79,11 @@ struct Breaks {
     // scripts written without spaces (CJK, emoji).
     std::vector<unsigned char> softBreak;
 };
-// Fills `breaks` for the text in the font selected in `dc`. False when
+// Fills `breaks` for the text in the font selected in `dc` (and the
+// fallback's where it lacks glyphs). False when
 // Uniscribe failed: then every code point counts as a grapheme, widths are
 // GDI's and there are no soft breaks.
-bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks);
+bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback* fallback);
 
 // Whether a grapheme may start at unit `at` of `text` by Unicode's rules
 // (pairs, combining marks and joiners, emoji modifiers and tags, regional

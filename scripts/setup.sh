@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the cross compilers, Wine (64-bit, and 32-bit for the i686 build's
-# tests) and the tools the build, the tests and the demo need. Installs
-# nothing when everything is already there.
+# tests), the tools the build, the tests and the demo need, and the fonts
+# Wine's Uniscribe falls back to for the scripts Tahoma lacks (Greek and
+# Hebrew from DejaVu, Han, Kana and Hangul from WenQuanYi, emoji from
+# Symbola; Wine finds them through fontconfig). Installs nothing when
+# everything is already there.
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,7 @@ packages=(
   binutils-mingw-w64-i686 mingw-w64-x86-64-dev mingw-w64-i686-dev
   wine wine64 wine32:i386 fonts-wine googletest cmake ninja-build
   xvfb xdotool imagemagick xclip x11-utils python3
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola
 )
 
 missing=()

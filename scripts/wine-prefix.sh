@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes (once) and prints the project's Wine prefix inside a build folder.
-#   wine-prefix.sh BUILD_DIR [null|x11]
+#   wine-prefix.sh BUILD_DIR [null|x11|desktop]
 # null: the null display driver, for tests without an X display.
 # x11:  the normal driver with a managed-off caption, for Xvfb and screenshots.
 # desktop: the normal driver as it comes, for a desktop with a window manager.
@@ -41,5 +41,18 @@ if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger-2" ]; then
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
   wineserver -w || true
   touch "$prefix/.ready" "$prefix/.no-debugger-2"
+fi
+# Wine's Uniscribe has no fallback face of its own for Han, Kana, Hangul,
+# Bopomofo and emoji, and draws boxes for them: it takes one per script tag
+# (the tag's letters reversed, in hex; 0 for symbols) from here. Older
+# prefixes get them too, without being made anew.
+if [ ! -f "$prefix/.uniscribe-fallback-1" ]; then
+  key='HKCU\Software\Wine\Uniscribe\Fallback'
+  for tag in 696e6168 616e616b 676e6168 6f706f62; do # hani kana hang bopo
+    wine reg add "$key" /v "$tag" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+  wine reg add "$key" /v 0 /d Symbola /f >/dev/null 2>&1
+  wineserver -w || true
+  touch "$prefix/.uniscribe-fallback-1"
 fi
 echo "$prefix"
