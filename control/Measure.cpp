@@ -35,13 +35,13 @@ void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
         return;
     }
     // Painting runs on the window's thread; one buffer per thread serves it.
+    // Without memory the run is left out: painting goes on.
     static thread_local std::wstring wide;
     try {
         Widen(text, length, wide);
+        uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, fallback);
     } catch (const std::bad_alloc&) {
-        return;
     }
-    uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, fallback);
 }
 
 SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback) {
