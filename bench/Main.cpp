@@ -49,6 +49,7 @@ Plan QuickPlan() {
     plan.encodingStore = 5000;
     plan.encodingResizeRuns = 4;
     plan.encodingFillBudget = 30;
+    plan.encodingPages = 50;
     return plan;
 }
 

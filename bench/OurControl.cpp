@@ -180,7 +180,8 @@ Figure MeasureAllocation(int stored) {
     return figure;
 }
 
-Figure MeasurePaging(Ours& ours, const Plan& plan, Results& results) {
+// From the top to the end, or to `maxPages` pages when that is not 0.
+Figure MeasurePaging(Ours& ours, const Plan& plan, Results& results, int maxPages = 0) {
     Figure figure;
     figure.stored = ours.Stored();
     ours.Control().OnKeyDown(VK_HOME, 0);
@@ -190,7 +191,8 @@ Figure MeasurePaging(Ours& ours, const Plan& plan, Results& results) {
     Stopwatch budget;
     int last = ours.ScrollPos();
     bool reachedEnd = false;
-    while (budget.Seconds() < plan.pageBudget) {
+    auto pagesLeft = [&] { return !maxPages || static_cast<int>(samples.size()) < maxPages; };
+    while (budget.Seconds() < plan.pageBudget && pagesLeft()) {
         Stopwatch watch;
         ours.Control().OnKeyDown(VK_NEXT, 0);
         UpdateWindow(ours.Window());
@@ -203,7 +205,7 @@ Figure MeasurePaging(Ours& ours, const Plan& plan, Results& results) {
         samples.push_back(seconds);
         last = position;
     }
-    if (!reachedEnd)
+    if (!reachedEnd && pagesLeft())
         results.notes.push_back(Format("paging at %.0f messages stopped after %.0f pages (time cap)",
                                        figure.stored, static_cast<double>(samples.size())));
     figure.value = Median(samples);
@@ -316,10 +318,15 @@ struct EncodedMessage {
     int style = 0;
 };
 
-EncodedMessage Encoded(unsigned index, bool ascii, bool utf8) {
-    ChatMessage msg = ascii ? MakeAsciiChatMessage(index) : MakeChatMessage(index);
+enum class Text { Ascii, Polish, Mixed };
+
+// Mixed-script text is UTF-8 already, for UTF-8 mode only.
+EncodedMessage Encoded(unsigned index, Text text, bool utf8) {
+    ChatMessage msg = text == Text::Ascii   ? MakeAsciiChatMessage(index)
+                      : text == Text::Mixed ? MakeMixedScriptMessage(index)
+                                            : MakeChatMessage(index);
     EncodedMessage out{msg.title, msg.Markup(), msg.style};
-    if (utf8) {
+    if (utf8 && text != Text::Mixed) {
         out.title = AnsiToUtf8(out.title);
         out.body = AnsiToUtf8(out.body);
     }
@@ -336,14 +343,14 @@ struct EncodingSide {
 
     explicit EncodingSide(UINT codePage) : ours(CheapPicture, codePage), utf8(codePage == CP_UTF8) {}
 
-    void Add(unsigned index, bool ascii) {
-        EncodedMessage msg = Encoded(index, ascii, utf8);
+    void Add(unsigned index, Text text) {
+        EncodedMessage msg = Encoded(index, text, utf8);
         ours.Control().AddMessage(msg.title.c_str(), msg.body.c_str(), msg.style);
     }
     // Timed like MeasureAppend: the text is ready before the watch starts.
-    void TimeAppends(int count, bool ascii) {
+    void TimeAppends(int count, Text text) {
         for (int i = 0; i < count; ++i) {
-            EncodedMessage msg = Encoded(static_cast<unsigned>(ours.Stored()), ascii, utf8);
+            EncodedMessage msg = Encoded(static_cast<unsigned>(ours.Stored()), text, utf8);
             Stopwatch watch;
             ours.Control().AddMessage(msg.title.c_str(), msg.body.c_str(), msg.style);
             UpdateWindow(ours.Window());
@@ -374,7 +381,7 @@ Figure MedianOf(const std::vector<double>& samples, int stored) {
 // other's (visible together, neither covering the other). The timed runs
 // alternate between the two in small groups, so that whatever else the
 // machine does meanwhile weighs on both alike.
-void CompareEncodings(const Plan& plan, Results& results, bool ascii, const std::string& workload) {
+void CompareEncodings(const Plan& plan, Results& results, Text text, const std::string& workload) {
     EncodingSide ansi(CP_ACP);
     EncodingSide utf8(CP_UTF8);
     RECT left = ansi.ours.PlaceHost(0, 0);
@@ -387,9 +394,9 @@ void CompareEncodings(const Plan& plan, Results& results, bool ascii, const std:
     // side stops at the same size.
     Stopwatch filling;
     utf8.ours.FillWith(plan.encodingStore, plan.encodingFillBudget,
-                       [&](unsigned index) { utf8.Add(index, ascii); });
+                       [&](unsigned index) { utf8.Add(index, text); });
     ansi.ours.FillWith(utf8.ours.Stored(), plan.encodingFillBudget,
-                       [&](unsigned index) { ansi.Add(index, ascii); });
+                       [&](unsigned index) { ansi.Add(index, text); });
     const int stored = utf8.ours.Stored();
     if (stored < plan.encodingStore || ansi.ours.Stored() != stored)
         results.notes.push_back(Format("encodings, " + workload + ": filling stopped at %.0f (ANSI %.0f) "
@@ -409,8 +416,8 @@ void CompareEncodings(const Plan& plan, Results& results, bool ascii, const std:
         int count = std::min(group, plan.appendBatch - done);
         EncodingSide& first = round % 2 ? utf8 : ansi;
         EncodingSide& second = round % 2 ? ansi : utf8;
-        first.TimeAppends(count, ascii);
-        second.TimeAppends(count, ascii);
+        first.TimeAppends(count, text);
+        second.TimeAppends(count, text);
     }
     results.ours["append." + workload + "_ansi"] = MedianOf(ansi.appends, stored);
     results.ours["append." + workload + "_utf8"] = MedianOf(utf8.appends, stored);
@@ -431,6 +438,50 @@ void CompareEncodings(const Plan& plan, Results& results, bool ascii, const std:
                                                ": list height did not follow the width (narrow %.0f px, "
                                                "wide %.0f px)",
                                            sides[i]->narrowHeight, wideHeight[i]));
+    // Last, so that the figures above are those of a run without it: the
+    // reference of the mixed-script paging.
+    if (text == Text::Polish)
+        results.ours["page." + workload + "_utf8"] = MeasurePaging(utf8.ours, plan, results, plan.encodingPages);
+}
+
+// UTF-8 mode over other scripts: one control filled to the comparison's store
+// and timed as its UTF-8 side is. Informational, beside the Polish figures.
+void MeasureMixedScripts(const Plan& plan, Results& results) {
+    for (unsigned index = 0; index < 100; ++index) {
+        ChatMessage msg = MakeMixedScriptMessage(index);
+        if (!IsUtf8(msg.title) || !IsUtf8(msg.Markup())) {
+            results.notes.push_back(Format("mixed scripts: message %.0f is not well-formed UTF-8; "
+                                           "not measured",
+                                           index));
+            return;
+        }
+    }
+    EncodingSide mixed(CP_UTF8);
+    Stopwatch filling;
+    mixed.ours.FillWith(plan.encodingStore, plan.encodingFillBudget,
+                        [&](unsigned index) { mixed.Add(index, Text::Mixed); });
+    const int stored = mixed.ours.Stored();
+    if (stored < plan.encodingStore)
+        results.notes.push_back(Format("mixed scripts: filling stopped at %.0f messages (fill time budget)",
+                                       stored));
+    results.environment.push_back(
+        {"mixed fill", Format("%.0f messages in UTF-8 mode (untimed) in %.0f s", stored, filling.Seconds())});
+
+    // In groups of 10, as each side of the comparison.
+    for (int done = 0; done < plan.appendBatch; done += 10)
+        mixed.TimeAppends(std::min(10, plan.appendBatch - done), Text::Mixed);
+    results.ours["append.mixed_utf8"] = MedianOf(mixed.appends, stored);
+
+    const int relaidOut = mixed.ours.Stored();
+    const int wideHeight = mixed.ours.Control().totalHeight;
+    for (int round = 0; round < plan.encodingResizeRuns; ++round) mixed.TimeRelayout();
+    results.ours["relayout.mixed_utf8"] = MedianOf(mixed.relayouts, relaidOut);
+    if (mixed.narrowHeight <= wideHeight || mixed.ours.Control().totalHeight != wideHeight)
+        results.notes.push_back(Format("mixed scripts: list height did not follow the width (narrow %.0f px, "
+                                       "wide %.0f px)",
+                                       mixed.narrowHeight, wideHeight));
+
+    results.ours["page.mixed_utf8"] = MeasurePaging(mixed.ours, plan, results, plan.encodingPages);
 }
 
 }  // namespace
@@ -449,8 +500,13 @@ void RunEncodingComparison(const Plan& plan, Results& results) {
         {"encodings", "ANSI mode (code page " + std::to_string(GetACP()) +
                           " bytes) and UTF-8 mode (the same text converted), " +
                           std::to_string(plan.encodingStore) + " messages each"});
-    CompareEncodings(plan, results, true, "ascii");
-    CompareEncodings(plan, results, false, "polish");
+    CompareEncodings(plan, results, Text::Ascii, "ascii");
+    CompareEncodings(plan, results, Text::Polish, "polish");
+    results.environment.push_back(
+        {"scripts", "UTF-8 mode over Greek, Ukrainian, Hebrew, Arabic, Japanese and Chinese words and "
+                    "emoji, " + std::to_string(plan.encodingStore) + " messages, " +
+                        std::to_string(plan.encodingPages) + " pages"});
+    MeasureMixedScripts(plan, results);
 }
 
 void RunOurControl(const Plan& plan, Results& results) {

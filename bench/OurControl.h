@@ -10,7 +10,8 @@ namespace bench {
 void RunOurControl(const Plan& plan, Results& results);
 
 // Our control in ANSI mode and in UTF-8 mode over the same texts (plain
-// ASCII, then Polish): append and re-layout, side by side.
+// ASCII, then Polish): append and re-layout, side by side; then UTF-8 mode
+// alone over other scripts: append, re-layout and paging.
 void RunEncodingComparison(const Plan& plan, Results& results);
 
 }  // namespace bench

@@ -49,6 +49,17 @@ const Row encodingRows[] = {
     {"re-layout (one resize), Polish", Kind::Seconds, "relayout.polish_ansi", "relayout.polish_utf8"},
 };
 
+// Our control in UTF-8 mode: `ours` is the key of Polish text, `peer` that of
+// other scripts. Informational, no targets.
+const Row scriptRows[] = {
+    {"append + repaint per message, mixed scripts (UTF-8)", Kind::Seconds, "append.polish_utf8",
+     "append.mixed_utf8"},
+    {"re-layout (one resize), mixed scripts (UTF-8)", Kind::Seconds, "relayout.polish_utf8",
+     "relayout.mixed_utf8"},
+    {"page down + repaint per page, mixed scripts (UTF-8)", Kind::Seconds, "page.polish_utf8",
+     "page.mixed_utf8"},
+};
+
 const Row platformRows[] = {
     {"scroll bar redraw (SetScrollPos, redraw)", Kind::Seconds, "scrollbar", nullptr},
     {"WM_PAINT copying a client-sized bitmap", Kind::Seconds, "paint", nullptr},
@@ -279,6 +290,21 @@ void PrintReport(const Plan& plan, const Results& results, std::FILE* out) {
                      Shown(ValueOrNan(ansi), row.kind).c_str(), Shown(ValueOrNan(utf8), row.kind).c_str(),
                      Times(Ratio(utf8, ansi)).c_str());
     }
+    bool scripts = false;
+    for (const Row& row : scriptRows) {
+        const Figure* latin = Find(results.ours, row.ours);
+        const Figure* mixed = Find(results.ours, row.peer);
+        if (!mixed) continue;
+        if (!scripts)
+            std::fprintf(out, "\nListMsgs in UTF-8 mode, other scripts beside Polish (informational, no targets)\n"
+                              "%-52s %9s %11s   %9s %11s   %12s\n%s\n",
+                         "figure", "stored", "Polish", "stored", "mixed", "mixed/Polish",
+                         std::string(52 + 2 * 24 + 15, '-').c_str());
+        scripts = true;
+        std::fprintf(out, "%-52s %9s %11s   %9s %11s   %12s\n", row.label, StoredOf(latin).c_str(),
+                     Shown(ValueOrNan(latin), row.kind).c_str(), StoredOf(mixed).c_str(),
+                     Shown(ValueOrNan(mixed), row.kind).c_str(), Times(Ratio(mixed, latin)).c_str());
+    }
     if (!results.platform.empty())
         std::fprintf(out, "\nPlatform reference (plain windows of the bench and the heap, same run)\n");
     for (const Row& row : platformRows) {
@@ -334,6 +360,20 @@ bool WriteJson(const Plan& plan, const Results& results, const std::string& path
                      comma, Quoted(Trimmed(row.label)).c_str(), UnitOf(row.kind),
                      (ansi ? ansi : utf8)->stored, Number(ValueOrNan(ansi)).c_str(),
                      Number(ValueOrNan(utf8)).c_str(), Number(Ratio(utf8, ansi)).c_str());
+        comma = ",";
+    }
+    std::fprintf(out, "\n  ],\n  \"script_rows\": [");
+    comma = "";
+    for (const Row& row : scriptRows) {
+        const Figure* latin = Find(results.ours, row.ours);
+        const Figure* mixed = Find(results.ours, row.peer);
+        if (!mixed) continue;
+        std::fprintf(out,
+                     "%s\n    {\"figure\": %s, \"unit\": \"%s\", \"polish_stored\": %d, \"polish_utf8\": %s, "
+                     "\"mixed_stored\": %d, \"mixed_utf8\": %s, \"mixed_over_polish\": %s}",
+                     comma, Quoted(Trimmed(row.label)).c_str(), UnitOf(row.kind), latin ? latin->stored : 0,
+                     Number(ValueOrNan(latin)).c_str(), mixed->stored, Number(mixed->value).c_str(),
+                     Number(Ratio(mixed, latin)).c_str());
         comma = ",";
     }
     std::fprintf(out, "\n  ],\n  \"targets\": [");

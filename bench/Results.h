@@ -59,6 +59,8 @@ struct Plan {
     int encodingStore = 10000;
     int encodingResizeRuns = 10;    // round trips of each mode
     double encodingFillBudget = 60;  // seconds of untimed filling of each control at most
+    // UTF-8 mode over other scripts (informational) and over Polish as its reference.
+    int encodingPages = 200;  // pages down from the top at most
 };
 
 }  // namespace bench

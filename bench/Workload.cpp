@@ -21,7 +21,6 @@ const char* const words[] = {
     "oczywiście", "naprawdę",  "chyba",     "zaraz",     "wracam",    "obiad",      "pierogi",
     "bigos",
 };
-const unsigned wordCount = sizeof words / sizeof words[0];
 
 const COLORREF colours[] = {0x000000FF, 0x0000A000, 0x00D00000, 0x00008CFF, 0x00800080};
 
@@ -35,6 +34,52 @@ struct Random {
         state ^= state << 5;
         return state % bound;
     }
+};
+
+// A bold word, ten words, a coloured word; an emoticon every fifth message.
+template <unsigned nickCount, unsigned vocabularyCount>
+ChatMessage Generate(unsigned index, const char* const (&nicks)[nickCount],
+                     const char* const (&vocabulary)[vocabularyCount]) {
+    Random random(index + 1);
+    ChatMessage msg;
+    msg.title = nicks[index % nickCount];
+    msg.boldWord = vocabulary[random.Next(vocabularyCount)];
+    for (int i = 0; i < 10; ++i) {
+        if (i) msg.middle += ' ';
+        msg.middle += vocabulary[random.Next(vocabularyCount)];
+    }
+    msg.colourWord = vocabulary[random.Next(vocabularyCount)];
+    msg.colour = colours[random.Next(sizeof colours / sizeof colours[0])];
+    msg.withEmoticon = index % 5 == 4;
+    msg.style = static_cast<int>(index % 5);
+    return msg;
+}
+
+// UTF-8 whatever the execution character set (-fexec-charset=CP1250).
+static_assert(sizeof u8"α" == 3 && u8"α"[0] == '\xCE' && u8"α"[1] == '\xB1',
+              "u8 literals are UTF-8");
+
+const char* const mixedNicknames[] = {u8"Νίκος:", u8"Оксана:", u8"דוד:",   u8"ليلى:",
+                                      u8"さくら:", u8"小明:",   u8"Ελένη:", u8"Тарас:"};
+
+const char* const mixedWords[] = {
+    // Greek
+    u8"καλημέρα", u8"σήμερα", u8"απόψε", u8"συνάντηση", u8"θάλασσα", u8"ευχαριστώ", u8"παρακαλώ",
+    u8"υπολογιστής", u8"βροχή", u8"καφές",
+    // Ukrainian
+    u8"привіт", u8"сьогодні", u8"ввечері", u8"зустріч", u8"їжак", u8"ґанок", u8"дякую", u8"вікно",
+    u8"пізніше", u8"обов’язково",
+    // Hebrew
+    u8"שלום", u8"היום", u8"מחר", u8"בערב", u8"תודה", u8"מחשב", u8"גשם", u8"קפה",
+    // Arabic
+    u8"مرحبا", u8"اليوم", u8"غدا", u8"مساء", u8"شكرا", u8"الحاسوب", u8"قهوة", u8"البحر",
+    // Japanese and Chinese: runs of 4 to 12 characters, no spaces
+    u8"ありがとう", u8"今日は天気がいい", u8"明日また会いましょう", u8"コーヒーを飲みたい",
+    u8"谢谢你们", u8"我们明天见吧", u8"这个窗口可以滚动和复制",
+    // emoji: grinning face, thumbs up, confetti, hot beverage, family
+    // (man ZWJ woman ZWJ girl), the flags of Ukraine and Poland
+    u8"\U0001F600", u8"\U0001F44D", u8"\U0001F389", u8"\u2615",
+    u8"\U0001F468\u200D\U0001F469\u200D\U0001F467", u8"\U0001F1FA\U0001F1E6", u8"\U0001F1F5\U0001F1F1",
 };
 
 // Code page 1250 letters with marks and their plain ASCII letters, place by place.
@@ -63,21 +108,9 @@ std::string ChatMessage::Markup() const {
     return body;
 }
 
-ChatMessage MakeChatMessage(unsigned index) {
-    Random random(index + 1);
-    ChatMessage msg;
-    msg.title = nicknames[index % (sizeof nicknames / sizeof nicknames[0])];
-    msg.boldWord = words[random.Next(wordCount)];
-    for (int i = 0; i < 10; ++i) {
-        if (i) msg.middle += ' ';
-        msg.middle += words[random.Next(wordCount)];
-    }
-    msg.colourWord = words[random.Next(wordCount)];
-    msg.colour = colours[random.Next(sizeof colours / sizeof colours[0])];
-    msg.withEmoticon = index % 5 == 4;
-    msg.style = static_cast<int>(index % 5);
-    return msg;
-}
+ChatMessage MakeChatMessage(unsigned index) { return Generate(index, nicknames, words); }
+
+ChatMessage MakeMixedScriptMessage(unsigned index) { return Generate(index, mixedNicknames, mixedWords); }
 
 ChatMessage MakeAsciiChatMessage(unsigned index) {
     ChatMessage msg = MakeChatMessage(index);
@@ -86,6 +119,11 @@ ChatMessage MakeAsciiChatMessage(unsigned index) {
     msg.middle = Unmarked(msg.middle);
     msg.colourWord = Unmarked(msg.colourWord);
     return msg;
+}
+
+bool IsUtf8(const std::string& text) {
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
 std::string AnsiToUtf8(const std::string& text) {

@@ -29,6 +29,15 @@ ChatMessage MakeChatMessage(unsigned index);
 // ASCII, the same words and lengths).
 ChatMessage MakeAsciiChatMessage(unsigned index);
 
+// Message `index` of a second stream with the same structure, already UTF-8
+// (for UTF-8 mode only): its words are Greek, Ukrainian, Hebrew, Arabic,
+// Japanese and Chinese runs without spaces, and emoji (a ZWJ sequence and
+// flags among them).
+ChatMessage MakeMixedScriptMessage(unsigned index);
+
+// Whether `text` is well-formed UTF-8.
+bool IsUtf8(const std::string& text);
+
 // ANSI code page text as UTF-8, through UTF-16 as a host would convert it.
 std::string AnsiToUtf8(const std::string& text);
 
