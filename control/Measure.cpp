@@ -74,8 +74,15 @@ SIZE cMeasurer::Measure(const char* text, int length) {
         GetTextExtentPoint32A(dc_, text, length, &size);
         return size;
     }
+    // Cutting measures the piece it settled on once more to place it.
+    if (text == lastText_ && length == lastLength_ && current_ == lastFont_ && current_) return lastSize_;
     Widen(text, length, wide_);
-    return uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), fallback_);
+    size = uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), fallback_);
+    lastText_ = text;
+    lastLength_ = length;
+    lastFont_ = current_;
+    lastSize_ = size;
+    return size;
 }
 
 int cMeasurer::Fit(const char* text, int length, int maxWidth) {
@@ -121,9 +128,14 @@ int cMeasurer::FitAtWrap(const char* text, int length, int maxWidth) {
 }
 
 bool cMeasurer::MayWrapInside(const char* text, int length) {
-    for (int i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0xE1) return true;
-    return false;
+    bool wide = false;
+    int characters = 0;
+    for (int i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) != 0x80) ++characters;
+        if (c >= 0xE1) wide = true;
+    }
+    return wide && characters > 1;
 }
 
 // The analysis's widths give a first answer (the end of the text counts as a
@@ -158,6 +170,8 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
         if (i == n) return whole;
         return i > 0 && (atWraps ? breaks_.softBreak[i] != 0 : breaks_.charStop[i] != 0);
     };
+    // Without shaping across characters the widths' sums are the answer.
+    if (breaks_.exact) return offsets_[best];
     // Measure reuses wide_ only: the offsets and breaks stay the analysis's.
     while (best > 0 && Measure(text, offsets_[best]).cx > maxWidth) {
         do --best;

@@ -32,7 +32,10 @@ public:
     void Select(HFONT font);
     // Selects again at the next Select: something else may have changed the
     // DC's font meanwhile.
-    void Forget() { current_ = nullptr; }
+    void Forget() {
+        current_ = nullptr;
+        lastFont_ = nullptr;
+    }
     SIZE Measure(const char* text, int length);
     // The number of leading bytes of `text` whose width is at most maxWidth
     // (0 when not even one character fits). In UTF-8 they end on a grapheme
@@ -66,6 +69,11 @@ private:
     std::wstring wide_;
     std::vector<int> offsets_;
     uniscribe::Breaks breaks_;
+    // UTF-8: the last run measured, in which font, and its size.
+    const char* lastText_ = nullptr;
+    int lastLength_ = 0;
+    HFONT lastFont_ = nullptr;
+    SIZE lastSize_ = {0, 0};
     HFONT current_ = nullptr;
     HGDIOBJ original_ = nullptr;
 };

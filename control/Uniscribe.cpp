@@ -363,8 +363,10 @@ bool FontFallback::Holds(HDC dc, Made& made, const wchar_t* text, int length) {
 }
 
 HFONT FontFallback::FontFor(HDC dc, const LOGFONTW& like, const wchar_t* grapheme, int length) {
-    std::wstring key = std::wstring(like.lfFaceName) + L'\x01' + std::wstring(grapheme, static_cast<size_t>(length));
-    auto known = remembered_.find(key);
+    key_.assign(like.lfFaceName);
+    key_ += L'\x01';
+    key_.append(grapheme, static_cast<size_t>(length));
+    auto known = remembered_.find(key_);
     if (known != remembered_.end()) {
         Made* made = known->second >= 0 ? FaceFont(dc, known->second, like) : nullptr;
         return made ? made->font : nullptr;
@@ -388,7 +390,7 @@ HFONT FontFallback::FontFor(HDC dc, const LOGFONTW& like, const wchar_t* graphem
     }
     // A chat uses few graphemes beyond its own script; keep the list short.
     if (remembered_.size() >= 4096) remembered_.clear();
-    remembered_.emplace(std::move(key), found);
+    remembered_.emplace(key_, found);
     Made* made = found >= 0 ? FaceFont(dc, found, like) : nullptr;
     return made ? made->font : nullptr;
 }
@@ -481,12 +483,14 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
     breaks.widths.assign(n, 0);
     breaks.charStop.assign(n, 1);
     breaks.softBreak.assign(n, 0);
+    breaks.exact = true;
     if (n == 0) return true;
     for (int i = 1; i < length; ++i) breaks.charStop[i] = GraphemeStartsAt(text, length, i);
     if (IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data());
         return true;
     }
+    breaks.exact = ScriptIsComplex(text, length, SIC_COMPLEX) != S_OK;
     if (!fallback) return AnalyseRun(dc, text, length, 0, length, breaks);
     fallback->Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);

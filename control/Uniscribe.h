@@ -50,6 +50,7 @@ private:
     std::vector<std::wstring> realNames_;
     // Grapheme (after the style font's face name) -> face, -1 for none.
     std::map<std::wstring, int> remembered_;
+    std::wstring key_;
     std::vector<WORD> glyphs_;
 };
 
@@ -78,6 +79,9 @@ struct Breaks {
     // softBreak[i]: a line may wrap before unit i, between characters of
     // scripts written without spaces (CJK, emoji).
     std::vector<unsigned char> softBreak;
+    // True when no shaping depends on the neighbours (no Arabic, no Indic
+    // scripts...): a prefix is then exactly as wide as its widths' sum.
+    bool exact = true;
 };
 // Fills `breaks` for the text in the font selected in `dc` (and the
 // fallback's where it lacks glyphs). False when
