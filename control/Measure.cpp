@@ -44,8 +44,13 @@ void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
     }
 }
 
+// Painting calls it: without memory the size is nothing, and painting goes on.
 SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback) {
-    return cMeasurer(dc, utf8, fallback).Measure(text, length);
+    try {
+        return cMeasurer(dc, utf8, fallback).Measure(text, length);
+    } catch (const std::bad_alloc&) {
+        return SIZE{0, 0};
+    }
 }
 
 long long cMeasurer::CharactersMeasured() { return charactersMeasured; }
@@ -76,8 +81,14 @@ SIZE cMeasurer::Measure(const char* text, int length) {
     }
     // Cutting measures the piece it settled on once more to place it.
     if (text == lastText_ && length == lastLength_ && current_ == lastFont_ && current_) return lastSize_;
-    Widen(text, length, wide_);
-    size = uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), fallback_);
+    // Words and headers are short: they need no room from the heap.
+    wchar_t local[256];
+    if (length <= 256) {
+        size = uniscribe::Measure(dc_, local, text::Utf8ToUtf16(text, length, local), fallback_);
+    } else {
+        Widen(text, length, wide_);
+        size = uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), fallback_);
+    }
     lastText_ = text;
     lastLength_ = length;
     lastFont_ = current_;

@@ -29,6 +29,42 @@ int SequenceLength(unsigned char lead) {
 
 }  // namespace
 
+namespace {
+
+// Decodes the character at `at`; returns where the next one starts.
+int DecodeAt(const unsigned char* bytes, int length, int at, unsigned long& codePoint) {
+    unsigned char lead = bytes[at];
+    codePoint = replacement;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return at + 1;
+    }
+    int need = SequenceLength(lead);
+    if (need == 0 || at + 1 >= length || !SecondByteValid(lead, bytes[at + 1])) return at + 1;
+    // The longest valid beginning counts as one piece.
+    int have = 2;
+    while (have < need && at + have < length && IsContinuation(bytes[at + have])) ++have;
+    if (have == need) {
+        codePoint = lead & (0x7F >> need);
+        for (int k = 1; k < need; ++k) codePoint = (codePoint << 6) | (bytes[at + k] & 0x3F);
+    }
+    return at + have;
+}
+
+// Writes the UTF-16 of `codePoint`; returns the number of units.
+int Encode16(unsigned long codePoint, wchar_t* out) {
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<wchar_t>(codePoint);
+        return 1;
+    }
+    codePoint -= 0x10000;
+    out[0] = static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+    out[1] = static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+    return 2;
+}
+
+}  // namespace
+
 void Utf8ToUtf16(const char* text, int length, std::wstring& out, std::vector<int>* offsets) {
     out.clear();
     if (offsets) offsets->clear();
@@ -39,42 +75,27 @@ void Utf8ToUtf16(const char* text, int length, std::wstring& out, std::vector<in
     out.reserve(static_cast<size_t>(length));
     if (offsets) offsets->reserve(static_cast<size_t>(length) + 1);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    int at = 0;
-    while (at < length) {
+    for (int at = 0; at < length;) {
+        unsigned long codePoint;
         const int start = at;
-        unsigned char lead = bytes[at];
-        unsigned long codePoint = replacement;
-        if (lead < 0x80) {
-            codePoint = lead;
-            at += 1;
-        } else {
-            int need = SequenceLength(lead);
-            if (need == 0) {
-                at += 1;
-            } else if (at + 1 >= length || !SecondByteValid(lead, bytes[at + 1])) {
-                at += 1;
-            } else {
-                // The longest valid beginning counts as one piece.
-                int have = 2;
-                while (have < need && at + have < length && IsContinuation(bytes[at + have])) ++have;
-                if (have == need) {
-                    codePoint = lead & (0x7F >> need);
-                    for (int k = 1; k < need; ++k) codePoint = (codePoint << 6) | (bytes[at + k] & 0x3F);
-                }
-                at += have;
-            }
-        }
-        if (codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
-            if (offsets) offsets->insert(offsets->end(), 2, start);
-        } else {
-            out += static_cast<wchar_t>(codePoint);
-            if (offsets) offsets->push_back(start);
-        }
+        at = DecodeAt(bytes, length, at, codePoint);
+        wchar_t units[2];
+        int count = Encode16(codePoint, units);
+        out.append(units, static_cast<size_t>(count));
+        if (offsets) offsets->insert(offsets->end(), static_cast<size_t>(count), start);
     }
     if (offsets) offsets->push_back(length);
+}
+
+int Utf8ToUtf16(const char* text, int length, wchar_t* out) {
+    int written = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (int at = 0; text && at < length;) {
+        unsigned long codePoint;
+        at = DecodeAt(bytes, length, at, codePoint);
+        written += Encode16(codePoint, out + written);
+    }
+    return written;
 }
 
 std::string Utf16ToUtf8(const wchar_t* text, int length) {

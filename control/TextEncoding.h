@@ -17,6 +17,10 @@ namespace text {
 // that unit's character starts at, and one more entry: `length`.
 void Utf8ToUtf16(const char* text, int length, std::wstring& out, std::vector<int>* offsets = nullptr);
 
+// The same into `out`, which has room for `length` units (UTF-16 never
+// takes more units than UTF-8 takes bytes); returns the units written.
+int Utf8ToUtf16(const char* text, int length, wchar_t* out);
+
 // UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const wchar_t* text, int length);
 

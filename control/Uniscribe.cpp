@@ -318,13 +318,18 @@ FontFallback::Made* FontFallback::FaceFont(HDC dc, int face, const LOGFONTW& lik
     LOGFONTW font = like;
     lstrcpynW(font.lfFaceName, fallbackFaces[face], LF_FACESIZE);
     font.lfCharSet = DEFAULT_CHARSET;
-    HFONT handle = gdi::MakeFont(font);
-    if (!handle) return nullptr;
-    made_.push_back({face, like, handle, nullptr});
+    // Room first: a font once made is owned whatever fails after.
     if (realNames_.empty()) realNames_.resize(fallbackFaceCount);
+    made_.push_back({face, like, nullptr, nullptr});
+    Made& made = made_.back();
+    made.font = gdi::MakeFont(font);
+    if (!made.font) {
+        made_.pop_back();
+        return nullptr;
+    }
     if (realNames_[face].empty()) {
         wchar_t name[LF_FACESIZE] = {};
-        HGDIOBJ old = SelectObject(dc, handle);
+        HGDIOBJ old = SelectObject(dc, made.font);
         GetTextFaceW(dc, LF_FACESIZE, name);
         SelectObject(dc, old);
         realNames_[face] = name[0] ? name : L"?";

@@ -12,6 +12,7 @@
 
 #include "FailingAllocator.h"
 #include "Fixture.h"
+#include "TextEncoding.h"
 
 
 namespace {
@@ -40,16 +41,33 @@ void FillPicture(HDC dc, RECT* rect, unsigned, unsigned) {
     FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
 }
 
+// Greek, CJK and emoji words, for the UTF-8 mode's own allocations (the
+// fallback fonts, the analyses).
+const char* const kOtherScripts = u8" Καλημέρα 日本語の文章は空白なしで書かれます 👨‍👩‍👧 שלום";
+
 class OutOfMemory : public ControlTest {
 protected:
     void SetUp() override {
         Create(150, 300);
+        if (utf8) {
+            ASSERT_EQ(0, control->SetTextEncoding(CP_UTF8));
+        }
         style = AddStyle();
         // A picture that allocates nothing: only the control's own
         // allocations may fail here.
         control->RegisterEmoticon("smile", FillPicture, 1, 4, 19, 19);
-        for (int i = 0; i < 12; ++i) control->AddMessage("Zosia:", kBodies[i % 4], style);
+        for (int i = 0; i < 12; ++i) control->AddMessage("Zosia:", Text(kBodies[i % 4]).c_str(), style);
     }
+    // Test text (code page 1250 here) in the control's encoding; in UTF-8
+    // with words of other scripts after it.
+    std::string Text(const std::string& cp1250) const {
+        if (!utf8) return cp1250;
+        std::wstring wide = text::CodePageToUtf16(1250, cp1250.data(), static_cast<int>(cp1250.size()));
+        return text::Utf16ToUtf8(wide.data(), static_cast<int>(wide.size())) + kOtherScripts;
+    }
+    void AddingEitherAddsCompletelyOrChangesNothing();
+    void ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout();
+    bool utf8 = false;
     View Look() {
         int low = 0, high = 0;
         GetScrollRange(control->hwnd, SB_VERT, &low, &high);
@@ -63,17 +81,36 @@ protected:
     int style = 0;
 };
 
+class OutOfMemoryInUtf8 : public OutOfMemory {
+protected:
+    void SetUp() override {
+        utf8 = true;
+        OutOfMemory::SetUp();
+    }
+};
+
 }  // namespace
 
-TEST_F(OutOfMemory, AddingEitherAddsCompletelyOrChangesNothing) {
-    const std::string body = std::string(kBodies[1]) + " <a cel>link</a> <smile> " + kBodies[0];
+TEST_F(OutOfMemory, AddingEitherAddsCompletelyOrChangesNothing) { AddingEitherAddsCompletelyOrChangesNothing(); }
+TEST_F(OutOfMemoryInUtf8, AddingEitherAddsCompletelyOrChangesNothing) {
+    AddingEitherAddsCompletelyOrChangesNothing();
+}
+TEST_F(OutOfMemory, ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout) {
+    ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout();
+}
+TEST_F(OutOfMemoryInUtf8, ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout) {
+    ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout();
+}
+
+void OutOfMemory::AddingEitherAddsCompletelyOrChangesNothing() {
+    const std::string body = Text(std::string(kBodies[1]) + " <a cel>link</a> <smile> " + kBodies[0]);
     int failures = 0;
     for (long k = 0;; ++k) {
         SCOPED_TRACE("allocation " + std::to_string(k));
         control->ScrollTo(20);
         const View before = Look();
         FailAfter(k);
-        int result = control->AddMessage("Michał:", body.c_str(), style);
+        int result = control->AddMessage(utf8 ? u8"Michał:" : "Michał:", body.c_str(), style);
         const bool hit = Failed();
         if (result == -1) {
             ++failures;
@@ -96,7 +133,7 @@ TEST_F(OutOfMemory, AddingEitherAddsCompletelyOrChangesNothing) {
     EXPECT_GE(failures, 4) << "building a message allocates in several places";
 }
 
-TEST_F(OutOfMemory, ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout) {
+void OutOfMemory::ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout() {
     // A selection, so that ranges must follow the items that come and go.
     SendMessageA(control->hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(60, 30));
     const int widths[] = {90, 130};
