@@ -1,5 +1,6 @@
 #include "Measure.h"
 
+#include <algorithm>
 #include <new>
 
 #include "TextEncoding.h"
@@ -157,10 +158,15 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
     int best = 0;
     int n = 0;
     bool whole = false;
+    // Characters of no width (a font a pixel high) would let the probe grow
+    // to the whole rest at every piece; past this a piece ends where the
+    // probe does.
+    const long long longestProbe = std::max<long long>(firstProbe, 16LL * (maxWidth + 1));
     for (int probe = length < firstProbe ? length : firstProbe;;
          probe = probe > length / 2 ? length : 2 * probe) {
         while (probe < length && IsContinuation(text[probe])) ++probe;
         whole = probe == length;
+        const bool last = whole || probe >= longestProbe;
         Decode(text, probe);
         n = static_cast<int>(wide_.size());
         best = 0;
@@ -175,20 +181,43 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
             }
         }
         if (!overflow && whole) best = n;
-        if (overflow || whole) break;
+        if (overflow || last) break;
     }
     auto allowed = [&](int i) {
         if (i == n) return whole;
         return i > 0 && (atWraps ? breaks_.softBreak[i] != 0 : breaks_.charStop[i] != 0);
     };
-    // Without shaping across characters the widths' sums are the answer.
-    if (breaks_.exact) return offsets_[best];
     // Measure reuses wide_ only: the offsets and breaks stay the analysis's.
-    while (best > 0 && Measure(text, offsets_[best]).cx > maxWidth) {
-        do --best;
-        while (best > 0 && !allowed(best));
+    auto fits = [&](int at) { return at == 0 || Measure(text, offsets_[at]).cx <= maxWidth; };
+    // Without shaping across characters the widths' sums are the answer;
+    // one measurement checks it (the piece is measured again from the
+    // cache to be placed).
+    if (breaks_.exact && fits(best)) return offsets_[best];
+    // A few steps back settle what shaping changed; far off, halving the
+    // stretch keeps the measurements few (widths grow with the length).
+    auto previous = [&](int at) {
+        do --at;
+        while (at > 0 && !allowed(at));
+        return at;
+    };
+    for (int step = 0; best > 0 && !fits(best); ++step) {
+        if (step < 3) {
+            best = previous(best);
+            continue;
+        }
+        // Stops in (low, high]: low fits, high does not.
+        int low = 0, high = best;
+        while (high - low > 1) {
+            int middle = low + (high - low) / 2;
+            while (middle > low && !allowed(middle)) --middle;
+            if (middle == low) break;
+            if (fits(middle)) low = middle;
+            else high = middle;
+        }
+        best = low;
+        break;
     }
-    for (;;) {
+    for (int step = 0; step < 8; ++step) {
         int next = best + 1;
         while (next <= n && !allowed(next)) ++next;
         if (next > n || Measure(text, offsets_[next]).cx > maxWidth) break;

@@ -56,6 +56,23 @@ bool IsExtend(unsigned long c) {
 
 bool IsRegionalIndicator(unsigned long c) { return In(c, 0x1F1E6, 0x1F1FF); }
 
+// Marks that belong to one script (not the ones any letter may carry).
+bool IsScriptMark(unsigned long c) {
+    return IsExtend(c) && (In(c, 0x0483, 0x0489) || In(c, 0x0591, 0x1AAF) || In(c, 0x1B00, 0x1DBF) ||
+                           In(c, 0xA670, 0xABFF));
+}
+
+// Which script a character is written in, as far as its marks care.
+int ScriptOf(unsigned long c) {
+    if (In(c, 0x0600, 0x06FF) || In(c, 0x0750, 0x077F) || In(c, 0x08A0, 0x08FF) || In(c, 0xFB50, 0xFDFF) ||
+        In(c, 0xFE70, 0xFEFF))
+        return 1;
+    if (In(c, 0x0590, 0x05FF) || In(c, 0xFB1D, 0xFB4F)) return 2;
+    if (In(c, 0x0400, 0x052F)) return 3;
+    if (In(c, 0x0700, 0x1FFF) || In(c, 0xA670, 0xABFF)) return 100 + static_cast<int>(c >> 7);
+    return 0;
+}
+
 bool IsPictographic(unsigned long c) {
     if (c < 0x00A9) return false;
     if (c >= 0x1F000) {
@@ -230,10 +247,10 @@ bool SameLook(const LOGFONTW& a, const LOGFONTW& b) {
 }
 
 // The size of one run in the DC's font, with no fallback of its own.
-SIZE RunSize(HDC dc, const wchar_t* text, int length) {
+SIZE RunSize(HDC dc, const wchar_t* text, int length, bool plain) {
     SIZE size = {0, 0};
     if (length <= 0) return size;
-    if (IsSimple(dc, text, length)) {
+    if (plain || IsSimple(dc, text, length)) {
         GetTextExtentPoint32W(dc, text, length, &size);
         return size;
     }
@@ -247,9 +264,9 @@ SIZE RunSize(HDC dc, const wchar_t* text, int length) {
 }
 
 // Draws one run in the DC's font; returns its width.
-int DrawRun(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip) {
+int DrawRun(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, bool plain) {
     const UINT options = clip ? ETO_CLIPPED : 0;
-    if (!IsSimple(dc, text, length)) {
+    if (!plain && !IsSimple(dc, text, length)) {
         Analysis analysis(dc, text, length, SSA_GLYPHS);
         if (analysis.get()) {
             ScriptStringOut(analysis.get(), x, y, options, clip, 0, 0, FALSE);
@@ -274,9 +291,10 @@ void PlainWidths(HDC dc, const wchar_t* text, int length, int* widths) {
 
 // Widths and break attributes of one run in the DC's font, written at the
 // run's place in `breaks`.
-bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length, Breaks& breaks) {
+bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length, Breaks& breaks,
+                bool plain = false) {
     const wchar_t* text = all + start;
-    if (IsSimple(dc, text, length)) {
+    if (plain || IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data() + start);
         return true;
     }
@@ -415,11 +433,18 @@ void FontFallback::Split(HDC dc, const wchar_t* text, int length, std::vector<Ru
         bool lacks = false;
         for (int i = a; i < b && !lacks; ++i)
             lacks = IsHigh(text[i]) || IsLow(text[i]) || (glyphs_[i] == 0xFFFF && !IsIgnorable(text[i]));
-        HFONT font = lacks && known ? FontFor(dc, like, text + a, b - a) : nullptr;
-        if (!runs.empty() && runs.back().font == font)
+        const unsigned long base = CodePointAt(text, length, a);
+        const bool orphan = IsExtend(base) && !IsIgnorable(base);
+        bool plain = orphan;
+        for (int i = a; i < b && !plain; i += CodePointAt(text, length, i) >= 0x10000 ? 2 : 1) {
+            unsigned long c = CodePointAt(text, length, i);
+            plain = IsScriptMark(c) && ScriptOf(c) != ScriptOf(base);
+        }
+        HFONT font = lacks && known && !plain ? FontFor(dc, like, text + a, b - a) : nullptr;
+        if (!runs.empty() && runs.back().font == font && !runs.back().plain && !plain)
             runs.back().length += b - a;
         else
-            runs.push_back({a, b - a, font});
+            runs.push_back({a, b - a, font, plain, orphan});
         a = b;
     }
 }
@@ -451,7 +476,7 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
     size.cy = FontHeight(dc);
     for (const FontFallback::Run& run : runs) {
         if (run.font) SelectObject(dc, run.font);
-        SIZE part = RunSize(dc, text + run.start, run.length);
+        SIZE part = RunSize(dc, text + run.start, run.length, run.plain);
         if (run.font) SelectObject(dc, primary);
         size.cx += part.cx;
         size.cy = std::max(size.cy, part.cy);
@@ -478,7 +503,15 @@ void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* cli
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     for (const FontFallback::Run& run : runs) {
         if (run.font) SelectObject(dc, run.font);
-        x += DrawRun(dc, x, y, text + run.start, run.length, clip);
+        RECT kept;
+        const RECT* runClip = clip;
+        if (run.orphan) {
+            // Nothing left of its own place.
+            kept = clip ? *clip : RECT{x, y - 0x8000, x + 0x8000, y + 0x8000};
+            kept.left = std::max<LONG>(kept.left, x);
+            runClip = &kept;
+        }
+        x += DrawRun(dc, x, y, text + run.start, run.length, runClip, run.plain);
         if (run.font) SelectObject(dc, primary);
     }
 }
@@ -502,7 +535,7 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
     bool analysed = true;
     for (const FontFallback::Run& run : runs) {
         if (run.font) SelectObject(dc, run.font);
-        analysed = AnalyseRun(dc, text, length, run.start, run.length, breaks) && analysed;
+        analysed = AnalyseRun(dc, text, length, run.start, run.length, breaks, run.plain) && analysed;
         if (run.font) SelectObject(dc, primary);
     }
     return analysed;

@@ -29,6 +29,13 @@ public:
         int start;
         int length;
         HFONT font;  // null: the font selected in the DC
+        // Drawn and measured with GDI alone: a mark that stands where its
+        // script's shaping does not expect it (Wine's Uniscribe reads out
+        // of its buffers on such text) ...
+        bool plain;
+        // ... or a mark with no letter before it, which is kept from
+        // drawing left of its place, over what stands there.
+        bool orphan;
     };
     // Splits the text into runs of one font each, whole graphemes: the DC's
     // font where it has every glyph, else the first fallback face that has.
