@@ -160,6 +160,11 @@ int FontHeight(HDC dc) {
     return GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
 }
 
+// Wine's Uniscribe corrupts the heap placing marks in fonts a pixel or two
+// high (Hebrew points, for one); text that small is no use to a reader, and
+// GDI alone measures and draws it.
+bool TooSmallForShaping(HDC dc) { return FontHeight(dc) < 4; }
+
 }  // namespace
 
 bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
@@ -300,7 +305,15 @@ bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length
     }
     Analysis analysis(dc, text, length, SSA_GLYPHS | SSA_BREAK);
     const SCRIPT_LOGATTR* attributes = analysis.get() ? ScriptString_pLogAttr(analysis.get()) : nullptr;
-    if (!attributes || FAILED(ScriptStringGetLogicalWidths(analysis.get(), breaks.widths.data() + start))) {
+    // Wine writes a width per character of each cluster as it sees the
+    // clusters, which for odd mark sequences can run past the string's
+    // length: the widths go to a roomier buffer first.
+    std::vector<int> widths(static_cast<size_t>(2 * length + 16), 0);
+    if (attributes && SUCCEEDED(ScriptStringGetLogicalWidths(analysis.get(), widths.data())))
+        std::copy(widths.begin(), widths.begin() + length, breaks.widths.begin() + start);
+    else
+        attributes = nullptr;
+    if (!attributes) {
         PlainWidths(dc, text, length, breaks.widths.data() + start);
         return false;
     }
@@ -456,7 +469,7 @@ thread_local std::vector<FontFallback::Run> runs;
 
 SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
     SIZE size = {0, 0};
-    if (length <= 0 || IsSimple(dc, text, length)) {
+    if (length <= 0 || IsSimple(dc, text, length) || TooSmallForShaping(dc)) {
         GetTextExtentPoint32W(dc, text, length > 0 ? length : 0, &size);
         return size;
     }
@@ -487,7 +500,7 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
 void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback* fallback) {
     if (length <= 0) return;
     const UINT options = clip ? ETO_CLIPPED : 0;
-    if (IsSimple(dc, text, length)) {
+    if (IsSimple(dc, text, length) || TooSmallForShaping(dc)) {
         ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
         return;
     }
@@ -524,7 +537,7 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
     breaks.exact = true;
     if (n == 0) return true;
     for (int i = 1; i < length; ++i) breaks.charStop[i] = GraphemeStartsAt(text, length, i);
-    if (IsSimple(dc, text, length)) {
+    if (IsSimple(dc, text, length) || TooSmallForShaping(dc)) {
         PlainWidths(dc, text, length, breaks.widths.data());
         return true;
     }

@@ -534,3 +534,28 @@ TEST_F(Utf8Test, CopyPutsTheExactUtf16TextOnTheClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wine's Uniscribe corrupts the heap placing a Hebrew point in a font one or
+// two pixels high (the program then dies later, anywhere): text that small
+// is measured and drawn by GDI alone.
+TEST_F(Utf8Test, MarksInAFontOneOrTwoPixelsHighAreLaidOutAndPainted) {
+    for (int height : {1, 2, 3}) {
+        LOGFONTA tiny = BodyLogFont();
+        tiny.lfHeight = height;
+        Style(style).SetTextFonts(&tiny, 0x000000);
+        for (const char* body : {u8"\u05D1\u05B0\u05EA", u8"e\u0301\u0627\u064E \u05E9\u05C1\u05B8", u8"\u0928\u094D\u0924"}) {
+            ASSERT_EQ(0, control->AddMessage("t", body, style)) << height;
+            EXPECT_EQ(0, control->RedrawBackBuffer());
+        }
+        Resize(60, 400);
+        Resize(300, 400);
+    }
+    EXPECT_EQ("", StoreProblem(*control));
+    // Memory the heap still hands out whole.
+    std::vector<std::string> blocks(64, std::string(4096, 'x'));
+    EXPECT_EQ(64u, blocks.size());
+}
+
+}  // namespace
