@@ -1,15 +1,21 @@
 // Randomized runs over the whole control: random markup, sizes (the host's
 // extremes included), scrolling, mouse sequences and copying, messages sent
 // from a second thread while a re-layout runs, with the store, item and
-// selection invariants checked after every step.
+// selection invariants checked after every step. About half of the controls
+// are in UTF-8 mode, with texts in many scripts, emoji and broken UTF-8.
 //
 // Environment (all optional):
 //   LISTMSGS_STRESS_SEED     seed of the run (default 1)
+//   LISTMSGS_STRESS_ENCODING ansi, utf8 or mixed (default): the encoding of
+//                            every control, or one picked by the seed for
+//                            each; ansi replays the runs of the seeds from
+//                            before there was a UTF-8 mode
 //   LISTMSGS_STRESS_STEPS    number of steps; without it the run goes on until
 //                            the time limit
 //   LISTMSGS_STRESS_SECONDS  time limit in seconds (default 15 without
 //                            LISTMSGS_STRESS_STEPS, none with it)
-//   LISTMSGS_STRESS_TRACE    1: print every step as it is made
+//   LISTMSGS_STRESS_TRACE    1: print every step as it is made; 2: the same
+//                            with every added text whole
 // A failing run prints its seed, the step and the steps before it; the same
 // seed replays the same steps.
 #include <windows.h>
@@ -68,6 +74,10 @@ struct Trail {
     uint64_t seed = 0;
     long step = 0;
     bool trace = false;
+    // Added texts go whole into the steps told.
+    bool whole = false;
+    // Set in the environment besides the seed, to replay the run.
+    std::string replayEnv;
     std::deque<std::string> recent;
 
     void Note(const std::string& action) {
@@ -81,7 +91,7 @@ struct Trail {
     std::string Describe() const {
         std::string text = "stress seed " + std::to_string(seed) + ", failed at step " +
                            std::to_string(step) + " (LISTMSGS_STRESS_SEED=" + std::to_string(seed) +
-                           " replays it); the last steps:\n";
+                           replayEnv + " replays it); the last steps:\n";
         for (const std::string& line : recent) text += "  " + line + "\n";
         return text;
     }
@@ -100,10 +110,12 @@ void PrintTrail() {
 extern "C" void OnAbort(int) { PrintTrail(); }
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
-    std::fprintf(stderr, "exception 0x%08lx at %p\n",
-                 static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode),
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    std::fprintf(stderr, "exception 0x%08lx at %p\n", static_cast<unsigned long>(code),
                  exception->ExceptionRecord->ExceptionAddress);
     PrintTrail();
+    // Wine would start its debugger and wait there for minutes: end now.
+    TerminateProcess(GetCurrentProcess(), code);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -163,6 +175,57 @@ bool ReadClipboardText(HWND owner, std::string& text) {
     }
     CloseClipboard();
     return data != nullptr;
+}
+
+bool ReadClipboardUnicode(HWND owner, std::wstring& text) {
+    text.clear();
+    if (!OpenClipboard(owner)) return false;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data) {
+        const wchar_t* chars = static_cast<const wchar_t*>(GlobalLock(data));
+        if (chars) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return data != nullptr;
+}
+
+// The "HTML Format" block on the clipboard, up to its first zero byte.
+bool ReadClipboardHtml(HWND owner, std::string& html) {
+    static const UINT format = RegisterClipboardFormatA("HTML Format");
+    html.clear();
+    if (!OpenClipboard(owner)) return false;
+    HANDLE data = GetClipboardData(format);
+    if (data) {
+        const char* bytes = static_cast<const char*>(GlobalLock(data));
+        if (bytes) html.assign(bytes, strnlen(bytes, GlobalSize(data)));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return data != nullptr;
+}
+
+bool IsValidUtf8(const std::string& text);
+
+// What is wrong with a CF_HTML block, or "": its offsets in order and inside
+// it, the whole of it UTF-8.
+std::string HtmlProblem(const std::string& html) {
+    auto field = [&](const char* name) -> long {
+        size_t at = html.find(name);
+        if (at == std::string::npos || at > 200) return -1;
+        return std::strtol(html.c_str() + at + std::strlen(name), nullptr, 10);
+    };
+    long startHtml = field("StartHTML:"), endHtml = field("EndHTML:");
+    long startFragment = field("StartFragment:"), endFragment = field("EndFragment:");
+    long size = static_cast<long>(html.size());
+    if (html.compare(0, 11, "Version:0.9") != 0)
+        return "no Version:0.9 header";
+    if (!(0 < startHtml && startHtml <= startFragment && startFragment <= endFragment && endFragment <= endHtml &&
+          endHtml <= size))
+        return "offsets " + std::to_string(startHtml) + "/" + std::to_string(startFragment) + "/" +
+               std::to_string(endFragment) + "/" + std::to_string(endHtml) + " in " + std::to_string(size) + " bytes";
+    if (!IsValidUtf8(html)) return "not UTF-8";
+    return "";
 }
 
 LPARAM PointParam(int x, int y) {
@@ -281,6 +344,453 @@ std::string RandomTitle(Random& r) {
         case 1: return RandomBytes(r, r.Int(1, 20));
         case 2: return std::string(static_cast<size_t>(r.SpreadLength(400)), 'W');
         default: return r.Pick(plainWords) + ":";
+    }
+}
+
+// ---- UTF-8 text -----------------------------------------------------------
+// The tests compile narrow literals to code page 1250; u8 literals stay UTF-8.
+constexpr char u8Probe[] = u8"ż😀";
+static_assert(sizeof u8Probe == 7 && static_cast<unsigned char>(u8Probe[0]) == 0xC5 &&
+                  static_cast<unsigned char>(u8Probe[1]) == 0xBC &&
+                  static_cast<unsigned char>(u8Probe[2]) == 0xF0 &&
+                  static_cast<unsigned char>(u8Probe[5]) == 0x80,
+              "u8 literals must be UTF-8 whatever the execution character set");
+
+unsigned char ByteAt(const std::string& text, size_t i) { return static_cast<unsigned char>(text[i]); }
+
+// The length of the maximal piece of a UTF-8 sequence that starts at `at`
+// (a well-formed sequence, or the longest start of one, at least one byte),
+// and its code point, U+FFFD for anything that is no whole sequence.
+size_t Utf8Unit(const std::string& text, size_t at, uint32_t& codePoint, bool* whole = nullptr) {
+    const unsigned char lead = ByteAt(text, at);
+    codePoint = 0xFFFD;
+    if (whole) *whole = lead < 0x80;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    int need;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) need = 1;
+    else if (lead == 0xE0) need = 2, low = 0xA0;
+    else if (lead == 0xED) need = 2, high = 0x9F;  // no surrogates
+    else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
+    else if (lead == 0xF0) need = 3, low = 0x90;  // no overlong forms
+    else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
+    else if (lead == 0xF4) need = 3, high = 0x8F;  // nothing past U+10FFFF
+    else return 1;
+    uint32_t value = lead & (0x3F >> need);
+    size_t length = 1;
+    for (int k = 0; k < need; ++k, low = 0x80, high = 0xBF) {
+        if (at + length >= text.size()) return length;
+        unsigned char next = ByteAt(text, at + length);
+        if (next < low || next > high) return length;
+        value = (value << 6) | (next & 0x3F);
+        ++length;
+    }
+    codePoint = value;
+    if (whole) *whole = true;
+    return length;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp;
+        bool whole;
+        i += Utf8Unit(text, i, cp, &whole);
+        if (!whole) return false;
+    }
+    return true;
+}
+
+void AppendUtf16(std::wstring& out, uint32_t cp) {
+    if (cp >= 0x10000) {
+        out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+        out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+        out += static_cast<wchar_t>(cp);
+    }
+}
+
+// UTF-8 as the control shows it: one U+FFFD for each maximal piece that is
+// no whole sequence.
+std::wstring DecodeUtf8(const std::string& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp;
+        i += Utf8Unit(text, i, cp);
+        AppendUtf16(out, cp);
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 as UTF-8, a lone surrogate as U+FFFD.
+std::string EncodeUtf8(const std::wstring& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t unit = static_cast<uint16_t>(text[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+            static_cast<uint16_t>(text[i + 1]) >= 0xDC00 && static_cast<uint16_t>(text[i + 1]) <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<uint16_t>(text[++i]) - 0xDC00));
+        } else {
+            AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+        }
+    }
+    return out;
+}
+
+std::wstring AnsiToWide(const std::string& text) {
+    if (text.empty()) return L"";
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(std::max(n, 0)), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+    return out;
+}
+
+std::string WideToAnsi(const std::wstring& text) {
+    if (text.empty()) return "";
+    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::string ShownWide(const std::wstring& text, size_t limit = 60) {
+    std::string out = "[" + std::to_string(text.size()) + "]L\"";
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        unsigned c = static_cast<uint16_t>(text[i]);
+        if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[10];
+            std::snprintf(hex, sizeof hex, "\\x%04x", c);
+            out += hex;
+        }
+    }
+    if (text.size() > limit) out += "...";
+    return out + "\"";
+}
+
+// True when offset `at` of `text` lies inside the maximal piece of a
+// sequence that starts before it (only a lead byte starts a multi-byte one).
+bool InsideUtf8Unit(const std::string& text, size_t at) {
+    if (at == 0 || at >= text.size()) return false;
+    for (size_t back = 1; back <= 3 && back <= at; ++back) {
+        size_t start = at - back;
+        unsigned char lead = ByteAt(text, start);
+        if (lead >= 0xC2 && lead <= 0xF4) {
+            uint32_t cp;
+            return Utf8Unit(text, start, cp) > back;
+        }
+        if (lead < 0x80 || lead > 0xBF) return false;
+    }
+    return false;
+}
+
+// The code point that ends right before `at` in valid UTF-8, and where it starts.
+uint32_t CodePointBefore(const std::string& text, size_t at, size_t* start = nullptr) {
+    size_t from = at - 1;
+    while (from > 0 && at - from < 4 && (ByteAt(text, from) & 0xC0) == 0x80) --from;
+    uint32_t cp;
+    Utf8Unit(text, from, cp);
+    if (start) *start = from;
+    return cp;
+}
+
+bool In(uint32_t cp, uint32_t low, uint32_t high) { return cp >= low && cp <= high; }
+
+// Marks that never begin a grapheme: combining marks of the scripts the
+// vocabulary uses (long assigned ones only: an unassigned code point begins
+// one), joiners, variation selectors, emoji modifiers, tags.
+bool NeverStartsGrapheme(uint32_t cp) {
+    return In(cp, 0x0300, 0x036F) || In(cp, 0x0483, 0x0489) || In(cp, 0x0591, 0x05BD) || cp == 0x05BF ||
+           In(cp, 0x05C1, 0x05C2) || In(cp, 0x05C4, 0x05C5) || cp == 0x05C7 || In(cp, 0x0610, 0x061A) ||
+           In(cp, 0x064B, 0x065F) || cp == 0x0670 || In(cp, 0x1AB0, 0x1ABD) || In(cp, 0x1DC0, 0x1DE6) ||
+           cp == 0x200D || In(cp, 0x20D0, 0x20F0) || In(cp, 0x3099, 0x309A) || In(cp, 0xFE00, 0xFE0F) ||
+           In(cp, 0xFE20, 0xFE26) || In(cp, 0x1F3FB, 0x1F3FF) || In(cp, 0xE0020, 0xE007F) ||
+           In(cp, 0xE0100, 0xE01EF);
+}
+
+// Controls, after which a grapheme may begin before anything.
+bool IsGraphemeControl(uint32_t cp) {
+    return cp < 0x20 || In(cp, 0x7F, 0x9F) || cp == 0xAD || cp == 0x061C || cp == 0x180E || cp == 0x200B ||
+           In(cp, 0x200E, 0x200F) || In(cp, 0x2028, 0x202E) || In(cp, 0x2060, 0x206F) || cp == 0xFEFF ||
+           In(cp, 0xFFF0, 0xFFFB) || In(cp, 0xE0000, 0xE001F) || In(cp, 0xE0080, 0xE00FF);
+}
+
+bool IsRegionalIndicator(uint32_t cp) { return In(cp, 0x1F1E6, 0x1F1FF); }
+
+// Certainly Extended_Pictographic (a part of it).
+bool IsPictograph(uint32_t cp) {
+    return cp == 0x2640 || cp == 0x2642 || cp == 0x2695 || cp == 0x2696 || cp == 0x2708 || cp == 0x2764 ||
+           cp == 0x2620 || In(cp, 0x1F300, 0x1F3FA) || In(cp, 0x1F400, 0x1F53D) || In(cp, 0x1F546, 0x1F64F) ||
+           In(cp, 0x1F680, 0x1F6FF) || In(cp, 0x1F90C, 0x1F93A) || In(cp, 0x1F93C, 0x1F945) ||
+           In(cp, 0x1F947, 0x1FAFF);
+}
+
+// Why a word of valid UTF-8 must not be cut at `at` (between two of its
+// code points), or "" when it may be.
+std::string GraphemeCutProblem(const std::string& text, size_t at) {
+    if (at == 0 || at >= text.size()) return "";
+    size_t prevStart;
+    uint32_t prev = CodePointBefore(text, at, &prevStart), next;
+    Utf8Unit(text, at, next);
+    char hex[48];
+    std::snprintf(hex, sizeof hex, " (U+%04X | U+%04X)", static_cast<unsigned>(prev), static_cast<unsigned>(next));
+    if (NeverStartsGrapheme(next) && !IsGraphemeControl(prev)) return std::string("before a mark or joiner") + hex;
+    if (prev == 0x200D && IsPictograph(next)) {
+        // Inside an emoji ZWJ sequence: a pictograph (and its marks) before the joiner.
+        size_t from = prevStart;
+        while (from > 0) {
+            size_t s;
+            uint32_t cp = CodePointBefore(text, from, &s);
+            if (IsPictograph(cp)) return std::string("inside an emoji ZWJ sequence") + hex;
+            if (!NeverStartsGrapheme(cp) || cp == 0x200D) break;
+            from = s;
+        }
+    }
+    if (IsRegionalIndicator(prev) && IsRegionalIndicator(next)) {
+        int run = 0;
+        for (size_t from = at; from > 0;) {
+            size_t s;
+            if (!IsRegionalIndicator(CodePointBefore(text, from, &s))) break;
+            ++run;
+            from = s;
+        }
+        if (run % 2 == 1) return std::string("inside a flag") + hex;
+    }
+    return "";
+}
+
+// A code point that certainly begins a grapheme of its own by any reading
+// of Unicode's rules (letters, digits, ideographs, pictographs, U+FFFD),
+// unless what stands before it binds it.
+bool CertainBase(uint32_t cp) {
+    return In(cp, '0', '9') || In(cp, 'A', 'Z') || In(cp, 'a', 'z') || In(cp, 0xC0, 0x24F) ||
+           In(cp, 0x391, 0x3C9) || In(cp, 0x400, 0x481) || In(cp, 0x48A, 0x4FF) || In(cp, 0x5D0, 0x5EA) ||
+           In(cp, 0x621, 0x64A) || In(cp, 0x3041, 0x3096) || In(cp, 0x30A1, 0x30FA) || In(cp, 0x4E00, 0x9FFF) ||
+           cp == 0xFFFD || IsPictograph(cp);
+}
+
+// Prepend characters and jamo bind what follows them.
+bool BindsNext(uint32_t cp) {
+    return cp == 0x200D || In(cp, 0x0600, 0x0605) || cp == 0x06DD || cp == 0x070F || In(cp, 0x0890, 0x0891) ||
+           cp == 0x08E2 || cp == 0x0D4E || In(cp, 0x1100, 0x11FF) || In(cp, 0xA960, 0xA97F) ||
+           In(cp, 0xD7B0, 0xD7FF) || In(cp, 0x110BD, 0x110BD) || cp == 0x110CD || In(cp, 0x111C2, 0x111C3);
+}
+
+// False when text[from, to) holds a place where a grapheme certainly
+// begins: such a piece could have been cut smaller.
+bool OneGrapheme(const std::string& text, size_t from, size_t to) {
+    uint32_t prev = 0;
+    int regional = 0;
+    for (size_t i = from; i < to;) {
+        uint32_t cp;
+        size_t length = std::min(Utf8Unit(text, i, cp), to - i);
+        if (i > from) {
+            bool certain = CertainBase(cp) && !BindsNext(prev);
+            if (IsRegionalIndicator(cp)) certain = regional % 2 == 0 && !BindsNext(prev);
+            if (certain) return false;
+        }
+        regional = IsRegionalIndicator(cp) ? regional + 1 : 0;
+        prev = cp;
+        i += length;
+    }
+    return true;
+}
+
+// ---- UTF-8 vocabulary -----------------------------------------------------
+
+const std::vector<std::string> utf8Words = {
+    u8"zażółć", u8"gęślą", u8"jaźń", u8"Źdźbło", u8"ŁÓDŹ", u8"Привет", u8"съешь", u8"ещё", u8"Ёжик",
+    u8"Καλημέρα", u8"ψυχή", u8"ΑΒΓΔ", u8"שלום", u8"עִבְרִית", u8"مرحبا", u8"العَرَبِيَّة", u8"漢字",
+    u8"日本語の文章です", u8"中文测试文本", u8"한국어", u8"カタカナ", u8"ภาษาไทย", u8"नमस्ते", u8"e\u0301",
+    u8"a\u0308\u0304", u8"Z\u0307o\u0301l\u0328", u8"n\u0303o\u0301", u8"\u1100\u1161\u11A8", u8"a\u00A0b",
+    u8"x\u200By", u8"\u00E9t\u00E9", u8"\uFFFD", u8"\u20AC100", u8"\U0001D49C\U0001D4B7"};
+const std::vector<std::string> utf8Emoji = {
+    u8"\U0001F600", u8"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", u8"\U0001F44D\U0001F3FD",
+    u8"\U0001F469\U0001F3FF\u200D\U0001F4BB", u8"\U0001F1F5\U0001F1F1", u8"\U0001F1FA\U0001F1E6",
+    u8"1\uFE0F\u20E3", u8"#\uFE0F\u20E3", u8"\u2764\uFE0F", u8"\u263A\uFE0E", u8"\U0001F469\u200D\u2695\uFE0F",
+    u8"\U0001F3F3\uFE0F\u200D\U0001F308", u8"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
+    u8"\U0001F9D1\U0001F3FB\u200D\U0001F91D\u200D\U0001F9D1\U0001F3FF", u8"\U0001F1E6", u8"\u2764\uFE0F\u200D\U0001F525"};
+// Whatever is no UTF-8, made on purpose: lone continuation and lead bytes,
+// truncated and overlong sequences, encoded surrogates, past U+10FFFF.
+const std::vector<std::string> badSequences = {
+    "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xF0\x9F", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF",
+    "\xF0\x80\x80\xAF", "\xC0\x80", "\xED\xA0\x80", "\xED\xBF\xBF", "\xED\xA0\xBD\xED\xB8\x80",
+    "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFE", "\xFF", "\x80\xCC\x81", "\xE6\xBC" "\xE5\xAD\x97",
+    "\xF8\x88\x80\x80\x80", "e\xCC", "\xE2\x80" "x", "\xC5" "a"};
+// Tags with UTF-8 names and targets next to the usual ones.
+const std::vector<std::string> utf8Tags = {
+    u8"<a https://pl.wikipedia.org/wiki/Zażółć>", u8"<a 漢字>", u8"<uśmiech>", u8"<\U0001F642>",
+    u8"<Uśmiech>", u8"<a \U0001F600 x>", "<b>", "</b>", "<i>", "</i>", "<col ff0000>", "</col>", "</a>"};
+
+// A body as the control keeps it: tabs as eight spaces, no carriage returns.
+std::string CleanedBody(const std::string& body) {
+    std::string out;
+    for (char c : body) {
+        if (c == '\t') out += "        ";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
+// One valid code point, any but U+0000 and the surrogates.
+std::string RandomCodePoint(Random& r) {
+    uint32_t cp;
+    int kind = r.Int(0, 9);
+    if (kind < 4) cp = static_cast<uint32_t>(r.Int(0x80, 0x7FF));
+    else if (kind < 7) {
+        cp = static_cast<uint32_t>(r.Int(0x800, 0xFFFF - 0x800));
+        if (cp >= 0xD800) cp += 0x800;
+    } else if (kind < 9) cp = static_cast<uint32_t>(r.Int(0x10000, 0x10FFFF));
+    else cp = static_cast<uint32_t>(r.Int(0x300, 0x36F));
+    std::string out;
+    AppendUtf8(out, cp);
+    return out;
+}
+
+std::string RandomCodePoints(Random& r, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += RandomCodePoint(r);
+    return out;
+}
+
+std::string RandomUtf8Word(Random& r, bool clean) {
+    switch (r.Int(0, 5)) {
+        case 0: return clean ? RandomCodePoints(r, r.Int(1, 6)) : RandomBytes(r, r.Int(1, 12));
+        case 1: return r.Pick(utf8Words);
+        case 2: return r.Pick(utf8Emoji);
+        case 3: {
+            // A letter with marks stacked on it.
+            std::string out(1, static_cast<char>(r.Int('a', 'z')));
+            int marks = r.Percent(80) ? r.Int(1, 3) : r.Int(4, 30);
+            for (int i = 0; i < marks; ++i) AppendUtf8(out, static_cast<uint32_t>(r.Int(0x300, 0x36F)));
+            return out;
+        }
+        case 4: return clean ? r.Pick(utf8Words) + r.Pick(utf8Emoji) : r.Pick(badSequences);
+        default: {
+            std::string out;
+            int length = r.Int(1, 10);
+            for (int i = 0; i < length; ++i) out += static_cast<char>(r.Int(33, 126));
+            return out;
+        }
+    }
+}
+
+// A word of up to 10 kB with no space in it: too wide for any line.
+std::string LongUtf8Word(Random& r, bool clean) {
+    const size_t length = static_cast<size_t>(r.Percent(20) ? 10240 : r.SpreadLength(10240));
+    std::string out;
+    int kind = r.Int(0, 6);
+    if (kind == 0 && !clean) return RandomBytes(r, static_cast<int>(length));
+    while (out.size() < length) {
+        switch (kind) {
+            case 0: out += RandomCodePoint(r); break;
+            case 1:  // Han and kana, no spaces
+                AppendUtf8(out, r.Percent(70) ? static_cast<uint32_t>(r.Int(0x4E00, 0x9FFF))
+                                              : static_cast<uint32_t>(r.Int(0x3041, 0x3096)));
+                break;
+            case 2: out += r.Pick(utf8Words); break;
+            case 3: out += r.Pick(utf8Emoji); break;
+            case 4:  // flags, now and then a lone indicator between them
+                AppendUtf8(out, static_cast<uint32_t>(r.Int(0x1F1E6, 0x1F1FF)));
+                if (r.Percent(90)) AppendUtf8(out, static_cast<uint32_t>(r.Int(0x1F1E6, 0x1F1FF)));
+                break;
+            case 5: out += r.Percent(50) ? u8"e\u0301" : r.Pick(utf8Words); break;
+            default: out += r.Pick(utf8Emoji) + r.Pick(utf8Words); break;
+        }
+    }
+    // Cut short in the middle of a sequence, the last thing of the word.
+    if (!clean && r.Percent(20) && out.size() > 1) out.pop_back();
+    return out;
+}
+
+// The markup of RandomBody with words from the UTF-8 vocabulary; a clean
+// body is valid UTF-8, any other one also gets stray bytes, CP1250 words
+// and broken sequences.
+std::string RandomUtf8Body(Random& r, bool clean) {
+    std::string body;
+    int tokens = r.Percent(10) ? r.Int(0, 300) : r.Int(0, 30);
+    for (int t = 0; t < tokens; ++t) {
+        int pick = r.Int(0, 149);
+        if (pick < 12) body += '<';
+        else if (pick < 24) body += '>';
+        else if (pick < 30) body += '/';
+        else if (pick < 44) body += std::string(static_cast<size_t>(r.SpreadLength(40)), ' ');
+        else if (pick < 49) body += '\t';
+        else if (pick < 54) body += '\r';
+        else if (pick < 62) body += '\n';
+        else if (pick < 64) body += "\r\n";
+        else if (pick < 70) body += r.Pick(realTags);
+        else if (pick < 74) body += r.Pick(utf8Tags);
+        else if (pick < 80) body += r.Pick(oddTags);
+        else if (pick < 83) body += r.Pick(unterminatedTags);
+        else if (pick < 85) {
+            int depth = r.Int(10, 15);
+            for (int i = 0; i < depth; ++i) body += RandomColor(r) + RandomUtf8Word(r, clean) + ' ';
+            int closes = r.Int(0, depth + 2);
+            for (int i = 0; i < closes; ++i) body += "</col>" + RandomUtf8Word(r, clean);
+        } else if (pick < 87) {
+            body += u8"<a zewnętrzny>" + RandomUtf8Word(r, clean) + u8" <a wewnętrzny>" + RandomUtf8Word(r, clean);
+            if (r.Percent(70)) body += "</a>" + RandomUtf8Word(r, clean);
+            if (r.Percent(70)) body += "</a>";
+            body += RandomUtf8Word(r, clean);
+        } else if (pick < 89) {
+            body += r.Pick(realTags) + r.Pick(utf8Tags) + RandomUtf8Word(r, clean) + r.Pick(realTags);
+        } else if (pick < 101) {
+            if (clean) body += RandomCodePoints(r, r.Int(1, 6));
+            else if (r.Percent(50)) body += RandomBytes(r, r.Int(1, 12));
+            else body += r.Pick(badSequences);
+        } else if (pick < 113) body += RandomUtf8Word(r, clean);
+        else if (pick < 116) body += LongUtf8Word(r, clean);
+        else if (pick < 124) body += r.Pick(utf8Words);
+        else if (pick < 130) body += r.Pick(utf8Emoji);
+        else if (pick < 133) {
+            // A tag between a letter and its mark.
+            body += std::string(1, static_cast<char>(r.Int('a', 'z'))) + r.Pick(realTags) + u8"\u0301";
+        } else if (pick < 136) body += clean ? r.Pick(utf8Words) : r.Pick(plainWords);
+        else if (pick < 144) body += ' ';
+        else body += clean ? RandomCodePoint(r) : std::string(1, r.Byte());
+    }
+    // A sequence cut short by the end of the body.
+    if (!clean && r.Percent(15)) body += r.Pick(std::vector<std::string>{"\xE6\xBC", "\xF0\x9F\x98", "\xC5", "\xE2"});
+    return body;
+}
+
+std::string RandomUtf8Title(Random& r, bool clean) {
+    switch (r.Int(0, 6)) {
+        case 0: return "";
+        case 1: return clean ? RandomCodePoints(r, r.Int(1, 8)) : RandomBytes(r, r.Int(1, 20));
+        case 2: return std::string(static_cast<size_t>(r.SpreadLength(400)), 'W');
+        case 3: return r.Pick(utf8Emoji) + r.Pick(utf8Words);
+        case 4: {
+            std::string out;
+            int count = r.SpreadLength(150);
+            for (int i = 0; i < count; ++i) AppendUtf8(out, static_cast<uint32_t>(r.Int(0x4E00, 0x9FFF)));
+            return out;
+        }
+        default: return r.Pick(utf8Words) + ":";
     }
 }
 
@@ -781,6 +1291,18 @@ protected:
         SelectObject(measureDC, old);
         return size.cy;
     }
+    // A title's height in `font`; -1 for a title in UTF-8 mode that is not
+    // plain ASCII, which other fonts may help draw: CheckInvariants then
+    // takes the control's measure, within what such fonts can add.
+    int TitleHeight(HFONT font, const std::string& title) {
+        if (utf8 && !std::all_of(title.begin(), title.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            return -1;
+        return TextHeight(font, title);
+    }
+    int TitleHeightOf(size_t message) const {
+        int height = titleHeights[message];
+        return height >= 0 ? height : control->messages[message].titleHeight;
+    }
     size_t totalItems = 0;
     size_t totalBody = 0;
     long live = 0;
@@ -796,6 +1318,9 @@ protected:
     double pickSeconds[pickKinds] = {};
     long pickCounts[pickKinds] = {};
     double checkSeconds = 0;
+    double slowestSeconds = 0;
+    long slowestStep = -1;
+    std::string slowestAction;
 
     // Styles whose messages draw no glyph (their fonts may be huge).
     std::vector<bool> bareStyles;
@@ -805,6 +1330,19 @@ protected:
     size_t giantItems = 0;
     long limitSteps = 0;
     long extremes = 0;
+
+    // The encoding of this control: texts in the UTF-8 vocabulary, checks of
+    // where words are cut and of the Unicode clipboard.
+    bool utf8 = false;
+    // Whether each message's body is valid UTF-8.
+    std::vector<bool> bodyValid;
+    // Picks each control's encoding, apart from the steps' own draws: an
+    // ANSI control draws what it drew before there was a UTF-8 mode.
+    std::mt19937_64 encodingPicker;
+    // 0: either, by the seed; 1: every control ANSI; 2: every one UTF-8.
+    int encodingMode = 0;
+    long utf8Controls = 0;
+    long wideAdds = 0;
 
     Sender sender;
     HWND receiver = nullptr;
@@ -834,8 +1372,21 @@ void Stress::NewControl(Random& r) {
     bareStyles.clear();
     totalItems = totalBody = giantItems = 0;
     giantRegistered = giantRuns = false;
+    bodyValid.clear();
+    utf8 = encodingMode == 2 || (encodingMode == 0 && (encodingPicker() & 1));
 
     Create(r.Int(100, 600), r.Int(50, 700));
+    if (control->TextEncoding() != CP_ACP)
+        ADD_FAILURE() << trail.Describe() << "a new control is not in ANSI mode";
+    if (utf8) {
+        ++utf8Controls;
+        if (control->SetTextEncoding(CP_UTF8) != 0 || control->TextEncoding() != CP_UTF8)
+            ADD_FAILURE() << trail.Describe() << "SetTextEncoding(CP_UTF8) failed on an empty control";
+        if (control->SetTextEncoding(1250) != -1 || control->TextEncoding() != CP_UTF8)
+            ADD_FAILURE() << trail.Describe() << "SetTextEncoding(1250) did not fail, or changed the encoding";
+        control->RegisterEmoticon(u8"uśmiech", DrawBox, 8, 3, 17, 17);
+        control->RegisterEmoticon(u8"\U0001F642", DrawBox, 9, 2, 15, 21);
+    }
     std::string extreme;
     int separator = r.Pick(std::vector<int>{0, 1, 1, 3});
     if (r.Percent(10)) {
@@ -896,7 +1447,8 @@ void Stress::NewControl(Random& r) {
     if (!extreme.empty()) ++extremes;
     for (cMsgStyle& style : control->styles)
         headerHeights.push_back(TextHeight(style.titleFont, "ABC"));
-    trail.Note("new control " + std::to_string(ClientW()) + "x" + std::to_string(ClientH()) +
+    trail.Note(std::string("new ") + (utf8 ? "UTF-8" : "ANSI") + " control " + std::to_string(ClientW()) + "x" +
+               std::to_string(ClientH()) +
                ", separator " + std::to_string(control->separatorWidth) + ", " +
                std::to_string(control->styles.size()) + " styles" + extreme);
 }
@@ -904,8 +1456,17 @@ void Stress::NewControl(Random& r) {
 void Stress::AddRandomMessage(Random& r) {
     int style = r.Int(0, static_cast<int>(control->styles.size()) - 1);
     bool bare = IsBare(style);
-    std::string title = bare ? BareTitle(r) : RandomTitle(r);
-    std::string body = bare ? BareBody(r, giantRegistered) : RandomBody(r);
+    std::string title, body;
+    bool clean = true, wide = false;
+    if (utf8 && !bare) {
+        clean = r.Percent(50);
+        title = RandomUtf8Title(r, clean);
+        body = RandomUtf8Body(r, clean);
+        wide = r.Percent(20);
+    } else {
+        title = bare ? BareTitle(r) : RandomTitle(r);
+        body = bare ? BareBody(r, giantRegistered) : RandomBody(r);
+    }
     // Cheap to lay out and draw, so not counted against the caps on text.
     size_t giants = 0;
     // Past the limit more runs add nothing but time.
@@ -915,14 +1476,47 @@ void Stress::AddRandomMessage(Random& r) {
         size_t at = r.Percent(50) ? 0 : body.size();
         body.insert(at, run);
     }
-    trail.Note("AddMessage(\"" + Escaped(title.substr(0, 40)) + "\", " + Shown(body) + ", " +
-               std::to_string(style) + ")" + (giants ? ", " + std::to_string(giants) + " giants" : ""));
+    // Through the wide call: UTF-16 of the same texts, now and then with a
+    // lone surrogate or no title at all; the control keeps their UTF-8.
+    std::wstring wideTitle, wideBody;
+    bool noTitle = false;
+    if (wide) {
+        wideTitle = DecodeUtf8(title);
+        wideBody = DecodeUtf8(body);
+        if (r.Percent(30)) {
+            size_t at = static_cast<size_t>(r.Int(0, static_cast<int>(wideBody.size())));
+            wideBody.insert(at, 1, static_cast<wchar_t>(r.Int(0xD800, 0xDFFF)));
+        }
+        noTitle = r.Percent(5);
+        title = noTitle ? "" : EncodeUtf8(wideTitle);
+        body = EncodeUtf8(wideBody);
+    }
+    trail.Note(std::string(wide ? "AddMessageW" : "AddMessage") + "(\"" +
+               Escaped(trail.whole ? title : title.substr(0, 40)) + "\", " +
+               Shown(body, trail.whole ? std::string::npos : 48) + ", " + std::to_string(style) + ")" +
+               (giants ? ", " + std::to_string(giants) + " giants" : ""));
     // The new message's title height is needed for the check of the repaint.
-    titleHeights.push_back(TextHeight(control->styles[static_cast<size_t>(style)].titleFont, title));
-    ExpectAppendPaint([&] { control->AddMessage(title.c_str(), body.c_str(), style); });
+    titleHeights.push_back(TitleHeight(control->styles[static_cast<size_t>(style)].titleFont, title));
+    ExpectAppendPaint([&] {
+        if (wide) control->AddMessageW(noTitle ? nullptr : wideTitle.c_str(), wideBody.c_str(), style);
+        else control->AddMessage(title.c_str(), body.c_str(), style);
+    });
     ExpectScroll(ScrollBarClamp(control->totalHeight - ClientH()), "AddMessage");
     ++added;
     const cMsg& msg = control->messages.back();
+    bodyValid.push_back(utf8 && IsValidUtf8(msg.body));
+    if (wide) {
+        ++wideAdds;
+        if (msg.title != title || msg.body != CleanedBody(body))
+            ADD_FAILURE() << trail.Describe() << "AddMessageW stored " << Shown(msg.title) << ", " << Shown(msg.body)
+                          << " for the UTF-8 " << Shown(title) << ", " << Shown(body);
+    }
+    if (utf8 && control->messages.size() == 1) {
+        // The encoding holds while the control has messages.
+        if (control->SetTextEncoding(CP_ACP) != -1 || control->SetTextEncoding(CP_UTF8) != -1 ||
+            control->TextEncoding() != CP_UTF8)
+            ADD_FAILURE() << trail.Describe() << "SetTextEncoding did not fail with a message stored";
+    }
     for (const std::string* text : {&msg.title, &msg.time, &msg.body})
         for (unsigned char c : *text) textBytes[c] = true;
     totalItems += msg.items.size();
@@ -1095,7 +1689,7 @@ void Stress::Restyle(Random& r) {
     headerHeights[static_cast<size_t>(number)] = TextHeight(style->titleFont, "ABC");
     for (size_t i = 0; i < control->messages.size(); ++i)
         if (control->messages[i].style == number)
-            titleHeights[i] = TextHeight(style->titleFont, control->messages[i].title);
+            titleHeights[i] = TitleHeight(style->titleFont, control->messages[i].title);
     trail.Note(action + ", then WM_SIZE at the same size");
     ExpectSizeScroll("WM_SIZE after a style change", [&] {
         SendMessageA(control->hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientW(), ClientH()));
@@ -1439,7 +2033,7 @@ std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
         const cMsgStyle& style = c.styles[static_cast<size_t>(msg.style)];
         if (!tick && style.iconProc) {
             int x = style.margins.left + style.frameWidth;
-            int y = yOffset + style.margins.top + style.frameWidth + titleHeights[i] + style.gap;
+            int y = yOffset + style.margins.top + style.frameWidth + TitleHeightOf(i) + style.gap;
             calls.push_back({{x, y, x + 16, y + 16}, static_cast<unsigned>(style.iconPicture), 0});
         }
         for (const cMsgItem& item : msg.items) {
@@ -1631,10 +2225,40 @@ std::string Stress::CheckCopy(Random& r, bool byKey) {
     }
     ++copies;
     std::string got;
-    ReadClipboardText(parent, got);
-    std::string want = nothing ? sentinel : WithCrLf(expected);
-    if (got != want)
-        return "clipboard after copying holds " + Shown(got, 200) + ", expected " + Shown(want, 200);
+    if (!utf8) {
+        ReadClipboardText(parent, got);
+        std::string want = nothing ? sentinel : WithCrLf(expected);
+        if (got != want)
+            return "clipboard after copying holds " + Shown(got, 200) + ", expected " + Shown(want, 200);
+    } else {
+        // The copy text as UTF-16, and the same in the ANSI code page.
+        std::wstring wantWide = nothing ? AnsiToWide(sentinel) : DecodeUtf8(WithCrLf(expected));
+        std::wstring gotWide;
+        ReadClipboardUnicode(parent, gotWide);
+        if (gotWide != wantWide)
+            return "CF_UNICODETEXT after copying holds " + ShownWide(gotWide, 200) + ", expected " +
+                   ShownWide(wantWide, 200) + " (the UTF-8 " + Shown(WithCrLf(expected), 200) + ")";
+        std::wstring selected;
+        control->GetSelectedTextW(selected);
+        std::wstring selectedCrLf;
+        for (wchar_t c : selected) {
+            if (c == L'\n') selectedCrLf += L'\r';
+            selectedCrLf += c;
+        }
+        if (!nothing && selectedCrLf != gotWide)
+            return "CF_UNICODETEXT holds " + ShownWide(gotWide, 200) + ", GetSelectedTextW gives " +
+                   ShownWide(selectedCrLf, 200);
+        ReadClipboardText(parent, got);
+        std::string want = nothing ? sentinel : WideToAnsi(wantWide);
+        if (got != want)
+            return "CF_TEXT after copying holds " + Shown(got, 200) + ", expected " + Shown(want, 200);
+    }
+    if (!nothing) {
+        std::string html;
+        if (!ReadClipboardHtml(parent, html)) return "no HTML Format on the clipboard after copying";
+        std::string problem = HtmlProblem(html);
+        if (!problem.empty()) return "the HTML Format block: " + problem + ": " + Shown(html, 300);
+    }
     return "";
 }
 
@@ -1711,7 +2335,10 @@ std::string Stress::CheckInvariants() {
         if (msg.items[1].kind != ItemKind::Time) return fail.str() + "item 1 is not the Time";
         // The title as the style's title font measures it now (the Title
         // item keeps the size it had when the message was parsed).
-        const int Ht = titleHeights[static_cast<size_t>(i)];
+        const int Ht = TitleHeightOf(static_cast<size_t>(i));
+        if (titleHeights[static_cast<size_t>(i)] < 0 && (Ht < Hh || Ht > 2 * Hh + 4))
+            return fail.str() + "title " + Shown(msg.title) + " measured " + std::to_string(Ht) +
+                   " high in a font " + std::to_string(Hh) + " high";
         RECT expectedBody = {L + F + 2 * G + 16, T + F + Ht + G, W - F - R, msg.height - F - B};
         // A cut message keeps the body of the height it was laid out for,
         // which is at most the limit.
@@ -1736,7 +2363,13 @@ std::string Stress::CheckInvariants() {
                        " (kind " + std::to_string(item.kind) + ", x " + std::to_string(item.x) +
                        " y " + std::to_string(item.y) + " cx " + std::to_string(item.cx) + " cy " +
                        std::to_string(item.cy) + ", text " + std::to_string(item.textStart) + "+" +
-                       std::to_string(item.textLength) + ", Wa " + std::to_string(Wa) + "): ";
+                       std::to_string(item.textLength) + ", Wa " + std::to_string(Wa) + ")" +
+                       (item.HasTextSpan() && item.textStart >= 0 && item.textStart < bodyLength
+                            ? " " + Shown(msg.body.substr(static_cast<size_t>(item.textStart),
+                                                          static_cast<size_t>(std::max(0, item.textLength))),
+                                          40)
+                            : std::string()) +
+                       ": ";
             };
             switch (item.kind) {
                 case ItemKind::Text: case ItemKind::Emoticon: case ItemKind::LineBreak:
@@ -1754,7 +2387,12 @@ std::string Stress::CheckInvariants() {
                           item.kind == ItemKind::Piece || item.kind == ItemKind::Emoticon;
             if (placed) {
                 if (item.x < 0 || item.y < 0) return where() + "placed left of or above the body";
-                bool excused = (item.kind == ItemKind::Piece && item.textLength == 1) ||
+                // A piece of one character (UTF-8: one grapheme) may be
+                // wider than the line.
+                bool excused = (item.kind == ItemKind::Piece &&
+                                (item.textLength == 1 ||
+                                 (utf8 && OneGrapheme(msg.body, static_cast<size_t>(item.textStart),
+                                                      static_cast<size_t>(item.textStart + item.textLength))))) ||
                                (item.kind == ItemKind::Emoticon && item.cx > Wa);
                 if (!excused && item.x + item.cx > Wa) return where() + "ends past the line width";
                 if (!cut && item.y + item.cy > Hb)
@@ -1771,6 +2409,20 @@ std::string Stress::CheckInvariants() {
             }
             // Pieces stand right before the hidden run they cover, in order.
             if (item.kind == ItemKind::Piece) {
+                if (utf8) {
+                    // Cut between code points (whole maximal pieces of what
+                    // is no UTF-8), and in valid UTF-8 between graphemes.
+                    const size_t from = static_cast<size_t>(item.textStart), to = from + item.textLength;
+                    if (InsideUtf8Unit(msg.body, from) || InsideUtf8Unit(msg.body, to))
+                        return where() + "piece cut inside a UTF-8 sequence: " +
+                               Shown(msg.body.substr(from > 3 ? from - 3 : 0, item.textLength + 6));
+                    std::string cut = pieceStart >= 0 && bodyValid[static_cast<size_t>(i)]
+                                          ? GraphemeCutProblem(msg.body, from)
+                                          : "";
+                    if (!cut.empty())
+                        return where() + "piece cut " + cut + ": " +
+                               Shown(msg.body.substr(from > 8 ? from - 8 : 0, 16));
+                }
                 if (pieceStart < 0) {
                     pieceStart = item.textStart;
                 } else if (item.textStart != pieceEnd) {
@@ -1814,6 +2466,14 @@ std::string Stress::CheckInvariants() {
     std::string text;
     int result = c.GetSelectedText(text);
     if (result != (n == 0 ? 1 : 0)) return "GetSelectedText returned " + std::to_string(result);
+    {
+        std::wstring wide;
+        int wideResult = c.GetSelectedTextW(wide);
+        std::wstring expected = utf8 ? DecodeUtf8(text) : AnsiToWide(text);
+        if (wideResult != result || wide != expected)
+            return "GetSelectedTextW returned " + std::to_string(wideResult) + " and " + ShownWide(wide, 120) +
+                   ", expected " + ShownWide(expected, 120) + " for " + Shown(text, 120);
+    }
     for (unsigned char ch : text)
         if (!textBytes[ch] && ch != '\r' && ch != '\n' && ch != ' ')
             return "the selection's text " + Shown(text, 120) + " holds a byte that no message has: " +
@@ -1927,7 +2587,14 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     double seconds = !secondsText.empty() ? std::strtod(secondsText.c_str(), nullptr)
                                           : (stepsText.empty() ? 15.0 : 0.0);
     trail.seed = seed;
-    trail.trace = Env("LISTMSGS_STRESS_TRACE") == "1";
+    trail.trace = Env("LISTMSGS_STRESS_TRACE") == "1" || Env("LISTMSGS_STRESS_TRACE") == "2";
+    trail.whole = Env("LISTMSGS_STRESS_TRACE") == "2";
+    std::string encoding = Env("LISTMSGS_STRESS_ENCODING");
+    if (encoding == "ansi") encodingMode = 1;
+    else if (encoding == "utf8") encodingMode = 2;
+    else if (!encoding.empty() && encoding != "mixed") FAIL() << "LISTMSGS_STRESS_ENCODING is ansi, utf8 or mixed";
+    if (encodingMode != 0) trail.replayEnv = " LISTMSGS_STRESS_ENCODING=" + encoding;
+    encodingPicker.seed(seed ^ 0x5555AAAA5555AAAAULL);
     activeTrail = &trail;
     std::signal(SIGABRT, OnAbort);
     SetUnhandledExceptionFilter(OnCrash);
@@ -1960,8 +2627,14 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
             int kind = 9;
             for (size_t k = 0; k < sizeof bounds / sizeof bounds[0]; ++k)
                 if (lastPick >= 0 && lastPick < bounds[k]) { kind = kinds[k]; break; }
-            pickSeconds[kind] += std::chrono::duration<double>(between - before).count();
+            const double spentOnStep = std::chrono::duration<double>(between - before).count();
+            pickSeconds[kind] += spentOnStep;
             ++pickCounts[kind];
+            if (spentOnStep > slowestSeconds) {
+                slowestSeconds = spentOnStep;
+                slowestStep = steps;
+                slowestAction = trail.recent.empty() ? "" : trail.recent.back();
+            }
         }
         if (AtHeightLimit()) ++limitSteps;
         if (!problem.empty()) {
@@ -1975,16 +2648,19 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     }
     if (!StopSender()) ADD_FAILURE() << trail.Describe() << "the sending thread did not end in 2 s";
     std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    std::printf("stress seed %llu: %ld steps in %.1f s; %ld messages added, %ld copies, %ld controls, "
-                "%ld link clicks, %ld pictures, %ld sends, %ld extreme sizes, %ld steps at the height limit\n",
-                static_cast<unsigned long long>(seed), steps, spent.count(), added, copies,
-                recreated + 1, linkClicks, picturesChecked, sends, extremes, limitSteps);
+    std::printf("stress seed %llu: %ld steps in %.1f s; %ld messages added (%ld wide), %ld copies, %ld controls "
+                "(%ld UTF-8), %ld link clicks, %ld pictures, %ld sends, %ld extreme sizes, %ld steps at the "
+                "height limit\n",
+                static_cast<unsigned long long>(seed), steps, spent.count(), added, wideAdds, copies,
+                recreated + 1, utf8Controls, linkClicks, picturesChecked, sends, extremes, limitSteps);
     if (Env("LISTMSGS_STRESS_PROFILE") == "1") {
         static const char* const kinds[pickKinds] = {"add", "missing style", "resize", "restyle", "scroll bar",
                                                      "key", "wheel", "mouse", "copy", "other", "send"};
         for (int k = 0; k < pickKinds; ++k)
             std::printf("  %-14s %7ld steps %8.2f s\n", kinds[k], pickCounts[k], pickSeconds[k]);
         std::printf("  %-14s %7ld       %8.2f s\n", "checks", steps, checkSeconds);
+        std::printf("  slowest step %ld, %.2f s, ending with %s\n", slowestStep, slowestSeconds,
+                    Shown(slowestAction, 300).c_str());
     }
     std::fflush(stdout);
     Destroy();

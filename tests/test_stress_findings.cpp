@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "Fixture.h"
@@ -116,4 +117,99 @@ TEST_F(StressFinding, CuttingALongWordMeasuresInProportionToItsLength) {
     // the square of its length.
     EXPECT_LT(longCost, 5 * shortCost) << "2.5 kB: " << shortCost << ", 10 kB: " << longCost;
     EXPECT_LT(longCost, 200LL * 10240);
+}
+
+namespace {
+// Wine starts its debugger on a crash and waits there: end the program at
+// once, saying which test it was.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* exception) {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "exception 0x%08lx in %s\n", static_cast<unsigned long>(code), test ? test->name() : "?");
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+}  // namespace
+
+// Cutting a word of emoji in a body font one pixel high, some fifty emoji
+// to a line, measures in proportion to the word's length (a word of 1000
+// emoji used to measure about fifty times what one of 250 did: five
+// seconds, and a minute for 2000).
+TEST_F(StressFinding, Utf8CuttingAnEmojiWordInATinyFontMeasuresInProportionToItsLength) {
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    int style = AddStyle();
+    LOGFONTA tiny = BodyLogFont();
+    tiny.lfHeight = 1;
+    control->GetStyle(style)->SetTextFonts(&tiny, 0x000000);
+    Resize(80, 400);
+    auto charactersToAdd = [&](int emoji) {
+        std::string word;
+        for (int i = 0; i < emoji; ++i) word += u8"\U0001F600";
+        long long before = cMeasurer::CharactersMeasured();
+        EXPECT_EQ(control->AddMessage("a", word.c_str(), style), 0);
+        return cMeasurer::CharactersMeasured() - before;
+    };
+    long long shortCost = charactersToAdd(250);
+    long long longCost = charactersToAdd(1000);
+    EXPECT_LT(longCost, 6 * shortCost) << "250 emoji: " << shortCost << ", 1000: " << longCost;
+}
+
+namespace {
+void GrayPicture(HDC dc, RECT* rect, unsigned, unsigned) {
+    FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+}
+}  // namespace
+
+// A mark that begins the text right after an animated emoticon has no
+// letter of its own and is drawn over the picture: a timer tick, which
+// redraws the picture, must leave the back buffer as a repaint paints it
+// (it used to wipe the mark out).
+TEST_F(StressFinding, Utf8MarkAfterAnAnimatedEmoticonOutlivesATimerTick) {
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    control->RegisterEmoticon("smile", GrayPicture, 0, 4, 19, 19);
+    AddStyle();
+    ASSERT_EQ(control->AddMessage("Ala:", u8"a<smile>\u0301 b", 0), 0);
+    control->RedrawBackBuffer();
+    ASSERT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control));
+    control->OnTimer();
+    // Compared whole: a failure would print every pixel.
+    EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control)) << Describe(control->messages[0]);
+}
+
+// Marks where the shaping of their script does not expect them: a mark of a
+// right-to-left script after a letter of another script within
+// right-to-left text, a Lao mark after no Lao letter. Wine's
+// ScriptStringAnalyse reads outside its buffers on such text (it used to
+// crash the control).
+TEST_F(StressFinding, Utf8MarksOutOfPlaceInTheirScriptAreLaidOut) {
+    SetUnhandledExceptionFilter(EndOnCrash);
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    AddStyle();
+    for (const char* body : {u8"\u0627a\u064E", u8"\u05D0a\u05B4", u8"\u0627 1\u064E", u8"x\u0627\u4E00\u064E y",
+                             u8"\u0ECD", u8"a\u0EC8"}) {
+        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
+        control->RedrawBackBuffer();
+        std::string all;
+        control->SelectAll();
+        control->GetSelectedText(all);
+        EXPECT_NE(all.find(body), std::string::npos) << all;
+    }
+}
+
+// A right-to-left word with a point, in a body font one or two pixels high:
+// Wine's ScriptStringOut writes outside its buffers when it draws it (it
+// used to crash the control as it painted the new message).
+TEST_F(StressFinding, Utf8PointedHebrewInATinyFontIsDrawn) {
+    SetUnhandledExceptionFilter(EndOnCrash);
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    for (int height : {1, 2}) {
+        int style = AddStyle();
+        LOGFONTA tiny = BodyLogFont();
+        tiny.lfHeight = height;
+        control->GetStyle(style)->SetTextFonts(&tiny, 0x000000);
+        ASSERT_EQ(control->AddMessage("Ala:", u8"\u05E8\u05B4\u05D9 \u0645\u064E\u0631", style), 0);
+        control->RedrawBackBuffer();
+    }
+    EXPECT_EQ(control->messages.size(), 2u);
 }
