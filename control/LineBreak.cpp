@@ -351,7 +351,11 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     out.Finish();
 
     long long bodyHeight = std::max<long long>(y, 16);
+    // A UTF-8 title that another font helps draw may stand taller than the
+    // title font's line; the body starts below it, and the box grows with it.
+    const int headerHeight = measurer.Utf8() ? std::max(HeaderLineHeight(measurer), TitleHeight(msg, measurer))
+                                             : HeaderLineHeight(measurer);
     long long height = static_cast<long long>(margins.top) + margins.bottom + 2LL * frameWidth + gap +
-                       HeaderLineHeight(measurer) + bodyHeight;
+                       headerHeight + bodyHeight;
     return ListMsgsLimits::Clamp(height, 0, ListMsgsLimits::maxListHeight);
 }

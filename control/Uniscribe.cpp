@@ -64,6 +64,11 @@ bool IsScriptMark(unsigned long c) {
 
 // Which script a character is written in, as far as its marks care.
 int ScriptOf(unsigned long c) {
+    // Digits and punctuation of a script carry none of its marks.
+    if (In(c, 0x0600, 0x060F) || In(c, 0x061B, 0x061F) || In(c, 0x0660, 0x066D) ||
+        In(c, 0x06F0, 0x06F9) || c == 0x06D4 || c == 0x05BE || c == 0x05C0 || c == 0x05C3 ||
+        c == 0x05C6 || In(c, 0x05F3, 0x05F4))
+        return 0;
     if (In(c, 0x0600, 0x06FF) || In(c, 0x0750, 0x077F) || In(c, 0x08A0, 0x08FF) || In(c, 0xFB50, 0xFDFF) ||
         In(c, 0xFE70, 0xFEFF))
         return 1;
