@@ -2325,7 +2325,17 @@ std::string Stress::CheckInvariants() {
                   B = style.margins.bottom, F = style.frameWidth, G = style.gap;
         const int Wa = W - L - R - 2 * F - 2 * G - 16;
         const int Hh = headerHeights[static_cast<size_t>(msg.style)];
-        const long long Hb = static_cast<long long>(msg.height) - (static_cast<long long>(T) + B + 2LL * F + G + Hh);
+        // The title as the style's title font measures it now (the Title
+        // item keeps the size it had when the message was parsed).
+        const int Ht = TitleHeightOf(static_cast<size_t>(i));
+        const bool ownTitleHeight = titleHeights[static_cast<size_t>(i)] < 0;
+        if (ownTitleHeight && (Ht < Hh || Ht > 2 * Hh + 4))
+            return fail.str() + "title " + Shown(msg.title) + " measured " + std::to_string(Ht) +
+                   " high in a font " + std::to_string(Hh) + " high";
+        // A title that other fonts help draw may be taller than the font's
+        // own line: the body starts below it and must still hold every item.
+        const long long Hb = static_cast<long long>(msg.height) -
+                             (static_cast<long long>(T) + B + 2LL * F + G + (ownTitleHeight ? Ht : Hh));
         if (!cut && Hb < 16)
             return fail.str() + "height " + std::to_string(msg.height) + " leaves a body of " + std::to_string(Hb);
 
@@ -2333,12 +2343,6 @@ std::string Stress::CheckInvariants() {
         if (count < 2) return fail.str() + "fewer than two items";
         if (msg.items[0].kind != ItemKind::Title) return fail.str() + "item 0 is not the Title";
         if (msg.items[1].kind != ItemKind::Time) return fail.str() + "item 1 is not the Time";
-        // The title as the style's title font measures it now (the Title
-        // item keeps the size it had when the message was parsed).
-        const int Ht = TitleHeightOf(static_cast<size_t>(i));
-        if (titleHeights[static_cast<size_t>(i)] < 0 && (Ht < Hh || Ht > 2 * Hh + 4))
-            return fail.str() + "title " + Shown(msg.title) + " measured " + std::to_string(Ht) +
-                   " high in a font " + std::to_string(Hh) + " high";
         RECT expectedBody = {L + F + 2 * G + 16, T + F + Ht + G, W - F - R, msg.height - F - B};
         // A cut message keeps the body of the height it was laid out for,
         // which is at most the limit.
@@ -2609,7 +2613,8 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     NewControl(r);
     for (steps = 0; maxSteps < 0 || steps < maxSteps; ++steps) {
         trail.step = steps;
-        if (seconds > 0 && (steps & 15) == 0) {
+        // Every step: one in a UTF-8 control may take a second.
+        if (seconds > 0) {
             std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
             if (spent.count() > seconds) break;
         }

@@ -155,6 +155,22 @@ TEST_F(StressFinding, Utf8CuttingAnEmojiWordInATinyFontMeasuresInProportionToIts
     EXPECT_LT(longCost, 6 * shortCost) << "250 emoji: " << shortCost << ", 1000: " << longCost;
 }
 
+// A title that another font helps draw measures a pixel or two taller than
+// the title font's line: the body starts that much lower, and the message
+// must grow by as much, or its last line ends below its box.
+TEST_F(StressFinding, Utf8BodyBelowATallTitleHoldsItsItems) {
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    int style = AddStyle();
+    for (const char* title : {u8"\u6F22\u5B57", u8"\U0001F600", u8"\U000FBC6A", u8"\u05E9\u05DC\u05D5\u05DD", "Ala:"}) {
+        ASSERT_EQ(control->AddMessage(title, "jeden\ndwa\ntrzy\ncztery", style), 0);
+        const cMsg& msg = control->messages.back();
+        const int bodyHeight = msg.bodyRect.bottom - msg.bodyRect.top;
+        for (size_t i = 2; i < msg.items.size(); ++i)
+            EXPECT_LE(msg.items[i].y + msg.items[i].cy, bodyHeight)
+                << "title " << title << ", item " << i << ", title height " << msg.titleHeight << "\n" << Describe(msg);
+    }
+}
+
 namespace {
 void GrayPicture(HDC dc, RECT* rect, unsigned, unsigned) {
     FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
@@ -177,26 +193,6 @@ TEST_F(StressFinding, Utf8MarkAfterAnAnimatedEmoticonOutlivesATimerTick) {
     EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control)) << Describe(control->messages[0]);
 }
 
-// Marks where the shaping of their script does not expect them: a mark of a
-// right-to-left script after a letter of another script within
-// right-to-left text, a Lao mark after no Lao letter. Wine's
-// ScriptStringAnalyse reads outside its buffers on such text (it used to
-// crash the control).
-TEST_F(StressFinding, Utf8MarksOutOfPlaceInTheirScriptAreLaidOut) {
-    SetUnhandledExceptionFilter(EndOnCrash);
-    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
-    AddStyle();
-    for (const char* body : {u8"\u0627a\u064E", u8"\u05D0a\u05B4", u8"\u0627 1\u064E", u8"x\u0627\u4E00\u064E y",
-                             u8"\u0ECD", u8"a\u0EC8"}) {
-        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
-        control->RedrawBackBuffer();
-        std::string all;
-        control->SelectAll();
-        control->GetSelectedText(all);
-        EXPECT_NE(all.find(body), std::string::npos) << all;
-    }
-}
-
 // A right-to-left word with a point, in a body font one or two pixels high:
 // Wine's ScriptStringOut writes outside its buffers when it draws it (it
 // used to crash the control as it painted the new message).
@@ -212,4 +208,24 @@ TEST_F(StressFinding, Utf8PointedHebrewInATinyFontIsDrawn) {
         control->RedrawBackBuffer();
     }
     EXPECT_EQ(control->messages.size(), 2u);
+}
+
+// Marks where the shaping of their script does not expect them: a mark of a
+// right-to-left script after a letter or digit of another kind within
+// right-to-left text (Arabic-Indic digits too), a Lao mark after no Lao
+// letter. Wine's ScriptStringAnalyse reads outside its buffers on such
+// text, and must not be given it.
+TEST_F(StressFinding, Utf8MarksOutOfPlaceInTheirScriptAreLaidOut) {
+    SetUnhandledExceptionFilter(EndOnCrash);
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    AddStyle();
+    for (const char* body : {u8"\u0627a\u064E", u8"\u05D0a\u05B4", u8"\u0627 1\u064E", u8"x\u0627\u4E00\u064E y",
+                             u8"\u0ECD", u8"a\u0EC8", u8"\u0627\u0669\u064E", u8"\uFC57\u0669\u0652"}) {
+        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
+        control->RedrawBackBuffer();
+        std::string all;
+        control->SelectAll();
+        control->GetSelectedText(all);
+        EXPECT_NE(all.find(body), std::string::npos) << all;
+    }
 }
