@@ -170,6 +170,33 @@ int FontHeight(HDC dc) {
 // GDI alone measures and draws it.
 bool TooSmallForShaping(HDC dc) { return FontHeight(dc) < 4; }
 
+// Its ExtTextOutW corrupts the heap too drawing such a point after a letter
+// (in most faces): at that size text goes without its marks. `kept` gets
+// the index in `text` of every unit left.
+void WithoutMarks(const wchar_t* text, int length, std::wstring& out, std::vector<int>* kept) {
+    out.clear();
+    if (kept) kept->clear();
+    for (int i = 0; i < length;) {
+        unsigned long c = CodePointAt(text, length, i);
+        int units = c >= 0x10000 ? 2 : 1;
+        if (!IsExtend(c) || c < 0x0300) {
+            for (int k = 0; k < units && i + k < length; ++k) {
+                out += text[i + k];
+                if (kept) kept->push_back(i + k);
+            }
+        }
+        i += units;
+    }
+}
+
+SIZE TinySize(HDC dc, const wchar_t* text, int length) {
+    std::wstring shown;
+    WithoutMarks(text, length, shown, nullptr);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, shown.data(), static_cast<int>(shown.size()), &size);
+    return size;
+}
+
 }  // namespace
 
 bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
@@ -474,7 +501,8 @@ thread_local std::vector<FontFallback::Run> runs;
 
 SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
     SIZE size = {0, 0};
-    if (length <= 0 || IsSimple(dc, text, length) || TooSmallForShaping(dc)) {
+    if (length > 0 && !IsSimple(dc, text, length) && TooSmallForShaping(dc)) return TinySize(dc, text, length);
+    if (length <= 0 || IsSimple(dc, text, length)) {
         GetTextExtentPoint32W(dc, text, length > 0 ? length : 0, &size);
         return size;
     }
@@ -505,8 +533,14 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
 void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback* fallback) {
     if (length <= 0) return;
     const UINT options = clip ? ETO_CLIPPED : 0;
-    if (IsSimple(dc, text, length) || TooSmallForShaping(dc)) {
+    if (IsSimple(dc, text, length)) {
         ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
+        return;
+    }
+    if (TooSmallForShaping(dc)) {
+        std::wstring shown;
+        WithoutMarks(text, length, shown, nullptr);
+        ExtTextOutW(dc, x, y, options, clip, shown.data(), static_cast<UINT>(shown.size()), nullptr);
         return;
     }
     if (!fallback) {
@@ -542,8 +576,18 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
     breaks.exact = true;
     if (n == 0) return true;
     for (int i = 1; i < length; ++i) breaks.charStop[i] = GraphemeStartsAt(text, length, i);
-    if (IsSimple(dc, text, length) || TooSmallForShaping(dc)) {
+    if (IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data());
+        return true;
+    }
+    if (TooSmallForShaping(dc)) {
+        // The marks left out take no width.
+        std::wstring shown;
+        std::vector<int> kept;
+        WithoutMarks(text, length, shown, &kept);
+        std::vector<int> widths(shown.size() + 1, 0);
+        if (!shown.empty()) PlainWidths(dc, shown.data(), static_cast<int>(shown.size()), widths.data());
+        for (size_t j = 0; j < kept.size(); ++j) breaks.widths[static_cast<size_t>(kept[j])] = widths[j];
         return true;
     }
     breaks.exact = ScriptIsComplex(text, length, SIC_COMPLEX) != S_OK;

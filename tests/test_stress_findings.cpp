@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Fixture.h"
@@ -193,23 +194,6 @@ TEST_F(StressFinding, Utf8MarkAfterAnAnimatedEmoticonOutlivesATimerTick) {
     EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control)) << Describe(control->messages[0]);
 }
 
-// A right-to-left word with a point, in a body font one or two pixels high:
-// Wine's ScriptStringOut writes outside its buffers when it draws it (it
-// used to crash the control as it painted the new message).
-TEST_F(StressFinding, Utf8PointedHebrewInATinyFontIsDrawn) {
-    SetUnhandledExceptionFilter(EndOnCrash);
-    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
-    for (int height : {1, 2}) {
-        int style = AddStyle();
-        LOGFONTA tiny = BodyLogFont();
-        tiny.lfHeight = height;
-        control->GetStyle(style)->SetTextFonts(&tiny, 0x000000);
-        ASSERT_EQ(control->AddMessage("Ala:", u8"\u05E8\u05B4\u05D9 \u0645\u064E\u0631", style), 0);
-        control->RedrawBackBuffer();
-    }
-    EXPECT_EQ(control->messages.size(), 2u);
-}
-
 // Marks where the shaping of their script does not expect them: a mark of a
 // right-to-left script after a letter or digit of another kind within
 // right-to-left text (Arabic-Indic digits too), a Lao mark after no Lao
@@ -228,4 +212,26 @@ TEST_F(StressFinding, Utf8MarksOutOfPlaceInTheirScriptAreLaidOut) {
         control->GetSelectedText(all);
         EXPECT_NE(all.find(body), std::string::npos) << all;
     }
+}
+
+// A Hebrew point in a body font one or two pixels high: Wine's Uniscribe
+// corrupts the heap placing it, and so does its ExtTextOutW drawing it
+// after a letter in most faces (not in Tahoma: a face that is not there
+// falls back to one); either crashed the control as it painted.
+TEST_F(StressFinding, Utf8PointedHebrewInATinyFontIsDrawn) {
+    SetUnhandledExceptionFilter(EndOnCrash);
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    for (const char* face : {"Tahoma", "NoSuchFaceAnywhere"}) {
+        for (int height : {1, 2}) {
+            int style = AddStyle();
+            LOGFONTA tiny = BodyLogFont();
+            tiny.lfHeight = height;
+            std::strcpy(tiny.lfFaceName, face);
+            control->GetStyle(style)->SetTextFonts(&tiny, 0x000000);
+            for (const char* body : {u8"\u05E8\u05B4\u05D9 \u0645\u064E\u0631", u8"E\u05B8", u8"\u05D0\u05B8"})
+                ASSERT_EQ(control->AddMessage("Ala:", body, style), 0);
+            control->RedrawBackBuffer();
+        }
+    }
+    EXPECT_EQ(control->messages.size(), 12u);
 }
