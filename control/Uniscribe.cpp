@@ -431,8 +431,10 @@ bool FontFallback::Holds(HDC dc, Made& made, const wchar_t* text, int length) {
 }
 
 HFONT FontFallback::FontFor(HDC dc, const LOGFONTW& like, const wchar_t* grapheme, int length) {
+    // A face's bold or italic file may hold other glyphs than its regular one.
     key_.assign(like.lfFaceName);
-    key_ += L'\x01';
+    key_ += static_cast<wchar_t>(0x100 + like.lfWeight / 100);
+    key_ += like.lfItalic ? L'i' : L'r';
     key_.append(grapheme, static_cast<size_t>(length));
     auto known = remembered_.find(key_);
     if (known != remembered_.end()) {

@@ -55,7 +55,8 @@ private:
     std::deque<Made> made_;
     // The face the system gave for each face asked for.
     std::vector<std::wstring> realNames_;
-    // Grapheme (after the style font's face name) -> face, -1 for none.
+    // Grapheme (after the style font's face, weight and slant) -> face, -1
+    // for none.
     std::map<std::wstring, int> remembered_;
     std::wstring key_;
     std::vector<WORD> glyphs_;
