@@ -28,7 +28,7 @@ void Widen(const char* text, int length, std::wstring& out) {
 
 void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
                  uniscribe::FontFallback* fallback, const RECT* clip) {
-    if (!utf8) {
+    if (!utf8 || !fallback) {
         if (clip)
             ExtTextOutA(dc, x, y, ETO_CLIPPED, clip, text, static_cast<UINT>(length), nullptr);
         else
@@ -40,7 +40,7 @@ void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
     static thread_local std::wstring wide;
     try {
         Widen(text, length, wide);
-        uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, fallback);
+        uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, *fallback);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -57,7 +57,7 @@ SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::
 long long cMeasurer::CharactersMeasured() { return charactersMeasured; }
 
 cMeasurer::cMeasurer(HDC dc, bool utf8, uniscribe::FontFallback* fallback)
-    : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8), fallback_(fallback) {
+    : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8 && fallback), fallback_(fallback) {
     if (ownsScreenDC_) dc_ = GetDC(nullptr);
 }
 
@@ -85,10 +85,10 @@ SIZE cMeasurer::Measure(const char* text, int length) {
     // Words and headers are short: they need no room from the heap.
     wchar_t local[256];
     if (length <= 256) {
-        size = uniscribe::Measure(dc_, local, text::Utf8ToUtf16(text, length, local), fallback_);
+        size = uniscribe::Measure(dc_, local, text::Utf8ToUtf16(text, length, local), *fallback_);
     } else {
         Widen(text, length, wide_);
-        size = uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), fallback_);
+        size = uniscribe::Measure(dc_, wide_.data(), static_cast<int>(wide_.size()), *fallback_);
     }
     lastText_ = text;
     lastLength_ = length;
@@ -120,7 +120,7 @@ int cMeasurer::Fit(const char* text, int length, int maxWidth) {
 void cMeasurer::Decode(const char* text, int length) {
     text::Utf8ToUtf16(text, length, wide_, &offsets_);
     charactersMeasured += length;
-    uniscribe::Analyse(dc_, wide_.data(), static_cast<int>(wide_.size()), breaks_, fallback_);
+    uniscribe::Analyse(dc_, wide_.data(), static_cast<int>(wide_.size()), breaks_, *fallback_);
 }
 
 int cMeasurer::FirstGrapheme(const char* text, int length) {

@@ -13,7 +13,8 @@
 
 // Draws `length` bytes of text with its top left corner at (x, y), in the
 // DC's font, colours and background mode; clipped to `clip` when given.
-// `fallback` (UTF-8 only) supplies the fonts for what the DC's font lacks.
+// `fallback` (UTF-8 only, else ANSI) supplies the fonts for what the DC's
+// font lacks.
 void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
                  uniscribe::FontFallback* fallback, const RECT* clip = nullptr);
 
@@ -23,7 +24,8 @@ SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::
 class cMeasurer {
 public:
     // Measures in `dc` (not owned), or in a screen DC taken here when null;
-    // `utf8` tells the encoding of the text it gets.
+    // `utf8` tells the encoding of the text it gets, which needs `fallback`
+    // (the control's): without it text counts as ANSI.
     explicit cMeasurer(HDC dc = nullptr, bool utf8 = false, uniscribe::FontFallback* fallback = nullptr);
     ~cMeasurer();
     cMeasurer(const cMeasurer&) = delete;

@@ -136,8 +136,6 @@ bool IsSimpleUnit(wchar_t c) {
            In(c, 0x2030, 0x205E) || In(c, 0x20A0, 0x20BF) || In(c, 0x2100, 0x214F);
 }
 
-const DWORD analyseFlags = SSA_GLYPHS | SSA_FALLBACK;
-
 // One analysis, freed with its owner.
 class Analysis {
 public:
@@ -501,25 +499,14 @@ namespace {
 thread_local std::vector<FontFallback::Run> runs;
 }  // namespace
 
-SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
+SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
     SIZE size = {0, 0};
-    if (length > 0 && !IsSimple(dc, text, length) && TooSmallForShaping(dc)) return TinySize(dc, text, length);
     if (length <= 0 || IsSimple(dc, text, length)) {
         GetTextExtentPoint32W(dc, text, length > 0 ? length : 0, &size);
         return size;
     }
-    if (!fallback) {
-        Analysis analysis(dc, text, length, analyseFlags);
-        const SIZE* measured = analysis.get() ? ScriptString_pSize(analysis.get()) : nullptr;
-        if (!measured) {
-            GetTextExtentPoint32W(dc, text, length, &size);
-            return size;
-        }
-        size = *measured;
-        size.cy = std::max<LONG>(size.cy, FontHeight(dc));
-        return size;
-    }
-    fallback->Split(dc, text, length, runs);
+    if (TooSmallForShaping(dc)) return TinySize(dc, text, length);
+    fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     size.cy = FontHeight(dc);
     for (const FontFallback::Run& run : runs) {
@@ -532,7 +519,7 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback) {
     return size;
 }
 
-void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback* fallback) {
+void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback& fallback) {
     if (length <= 0) return;
     const UINT options = clip ? ETO_CLIPPED : 0;
     if (IsSimple(dc, text, length)) {
@@ -545,15 +532,7 @@ void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* cli
         ExtTextOutW(dc, x, y, options, clip, shown.data(), static_cast<UINT>(shown.size()), nullptr);
         return;
     }
-    if (!fallback) {
-        Analysis analysis(dc, text, length, analyseFlags);
-        if (analysis.get())
-            ScriptStringOut(analysis.get(), x, y, options, clip, 0, 0, FALSE);
-        else
-            ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
-        return;
-    }
-    fallback->Split(dc, text, length, runs);
+    fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     for (const FontFallback::Run& run : runs) {
         if (run.font) SelectObject(dc, run.font);
@@ -570,7 +549,7 @@ void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* cli
     }
 }
 
-bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback* fallback) {
+bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback& fallback) {
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     breaks.widths.assign(n, 0);
     breaks.charStop.assign(n, 1);
@@ -593,8 +572,7 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
         return true;
     }
     breaks.exact = ScriptIsComplex(text, length, SIC_COMPLEX) != S_OK;
-    if (!fallback) return AnalyseRun(dc, text, length, 0, length, breaks);
-    fallback->Split(dc, text, length, runs);
+    fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     bool analysed = true;
     for (const FontFallback::Run& run : runs) {

@@ -68,14 +68,13 @@ private:
 bool IsSimple(HDC dc, const wchar_t* text, int length);
 
 // The size of the text in the font selected in `dc`, with the fallback's
-// fonts where it lacks glyphs (none when `fallback` is null); the height is
-// never less than the font's own.
-SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback* fallback);
+// fonts where it lacks glyphs; the height is never less than the font's own.
+SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback);
 
 // Draws the text with its top left corner at (x, y) in the DC's colours and
 // background mode; clipped to `clip` when given.
 void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip,
-          FontFallback* fallback);
+          FontFallback& fallback);
 
 // Where a text may be cut and wrapped, unit by unit of the UTF-16 text.
 struct Breaks {
@@ -95,7 +94,7 @@ struct Breaks {
 // fallback's where it lacks glyphs). False when
 // Uniscribe failed: then every code point counts as a grapheme, widths are
 // GDI's and there are no soft breaks.
-bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback* fallback);
+bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback& fallback);
 
 // Whether a grapheme may start at unit `at` of `text` by Unicode's rules
 // (pairs, combining marks and joiners, emoji modifiers and tags, regional

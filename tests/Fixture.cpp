@@ -71,42 +71,32 @@ int FindItem(const cMsg& msg, const std::string& text) {
     return 0;
 }
 
+Canvas::Canvas(HDC compatible, int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(compatible);
+    dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, dib_);
+}
+
+Canvas::~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(dib_);
+    DeleteDC(dc_);
+}
+
+std::vector<DWORD> Canvas::Pixels() const {
+    GdiFlush();
+    const DWORD* bits = static_cast<const DWORD*>(bits_);
+    return std::vector<DWORD>(bits, bits + static_cast<size_t>(width_) * height_);
+}
+
 namespace {
-
-// A 32-bit top-down DIB section of the control's client size, in its own DC.
-class Canvas {
-public:
-    Canvas(HDC compatible, int width, int height) : width_(width), height_(height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(compatible);
-        dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        old_ = SelectObject(dc_, dib_);
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(dib_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    std::vector<DWORD> Pixels() const {
-        GdiFlush();
-        const DWORD* bits = static_cast<const DWORD*>(bits_);
-        return std::vector<DWORD>(bits, bits + static_cast<size_t>(width_) * height_);
-    }
-
-private:
-    int width_, height_;
-    HDC dc_;
-    HBITMAP dib_;
-    HGDIOBJ old_;
-    void* bits_ = nullptr;
-};
 
 RECT ClientOf(const cListMsgs& control) {
     RECT client = {0, 0, 0, 0};

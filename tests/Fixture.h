@@ -29,6 +29,24 @@ HFONT ExpectedBodyFont(const cMsgStyle& style, int bold, int italic, int underli
 // failure and 0 when there is none.
 int FindItem(const cMsg& msg, const std::string& text);
 
+// A 32-bit top-down DIB section in its own DC, compatible with `compatible`.
+class Canvas {
+public:
+    Canvas(HDC compatible, int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC dc() const { return dc_; }
+    std::vector<DWORD> Pixels() const;
+
+private:
+    int width_, height_;
+    HDC dc_;
+    HBITMAP dib_;
+    HGDIOBJ old_;
+    void* bits_ = nullptr;
+};
+
 // The control's back buffer, pixel by pixel (32-bit, rows top down).
 std::vector<DWORD> BackBufferPixels(const cListMsgs& control);
 // What a whole repaint of the control gives now, painted aside: the control's

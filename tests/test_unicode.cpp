@@ -24,45 +24,16 @@ int ClientWidthFor(const cMsgStyle& s, int lineWidth) {
     return lineWidth + s.margins.left + s.margins.right + 2 * s.frameWidth + 2 * s.gap + 16;
 }
 
-// A 32-bit top-down picture with its own DC, for reference drawings.
-class Picture {
+// A canvas filled with `background`, drawing text transparently.
+class Picture : public Canvas {
 public:
-    Picture(int width, int height, COLORREF background) : width_(width), height_(height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
+    Picture(int width, int height, COLORREF background) : Canvas(nullptr, width, height) {
         HBRUSH brush = CreateSolidBrush(background);
         RECT all = {0, 0, width, height};
-        FillRect(dc_, &all, brush);
+        FillRect(dc(), &all, brush);
         DeleteObject(brush);
-        SetBkMode(dc_, TRANSPARENT);
+        SetBkMode(dc(), TRANSPARENT);
     }
-    ~Picture() {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    HDC dc() const { return dc_; }
-    std::vector<DWORD> Pixels() const {
-        GdiFlush();
-        const DWORD* p = static_cast<const DWORD*>(bits_);
-        return std::vector<DWORD>(p, p + static_cast<size_t>(width_) * height_);
-    }
-
-private:
-    int width_, height_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-    void* bits_ = nullptr;
 };
 
 // What Uniscribe itself draws for `text` in `font`: the reference.
