@@ -14,7 +14,7 @@ void cListMsgs::OnTimer() {
         OnSize(client.right, client.bottom);
         InvalidateView(true);
     }
-    if (!hwnd || !backBuffer) return;
+    if (!hwnd || !backBuffer || internal.redrawOff) return;
 
     RECT client;
     GetClientRect(hwnd, &client);
@@ -22,26 +22,42 @@ void cListMsgs::OnTimer() {
     int bandHeight = std::min<int>(client.bottom - client.top, internal.backBufferHeight);
     const unsigned paint = internal.pictureChanges;
     int first = internal.layoutComplete ? FirstMessageReaching(p) : 0;
+    // Nothing is copied to the window when no animated emoticon is in view.
+    RECT drawn = {0, 0, 0, 0};
     // The host's pictures may change the list: stop there, its own repaint
     // shows the new state.
     for (int i = first; i < static_cast<int>(messages.size()) && internal.pictureChanges == paint; ++i) {
         cMsg& msg = messages[i];
         if (internal.layoutComplete && msg.top > p + bandHeight) break;
-        if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(internal.backBufferDC, client, msg.top - p);
+        if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(internal.backBufferDC, client, msg.top - p, drawn);
     }
-    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+    if (internal.pictureChanges != paint) {
+        InvalidateView(false);
+    } else if (!IsRectEmpty(&drawn)) {
+        RECT view = {0, 0, internal.backBufferWidth, internal.backBufferHeight};
+        if (IntersectRect(&drawn, &drawn, &view)) InvalidateView(false);
+    }
 }
 
-int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset) {
+int cMsg::AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset) {
+    RECT drawn = {0, 0, 0, 0};
+    return AnimateEmoticons(dc, clientRect, yOffset, drawn);
+}
+
+int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     int originX = bodyRect.left;
     int originY = bodyRect.top + yOffset;
     const unsigned paint = owner->internal.pictureChanges;
     for (int i = 0; i < ItemCount() && owner->internal.pictureChanges == paint; ++i) {
         const cMsgItem& item = items[i];
-        if (item.kind != ItemKind::Emoticon || !item.emoticon) continue;
+        if (item.kind != ItemKind::Emoticon || !item.emoticon || item.emoticon->frameCount <= 1) continue;
+        const int y = originY + item.y;
         COLORREF back = IsSelected(i) ? msgStyle->selectionBackColor : msgStyle->backgroundColor;
-        item.emoticon->Draw(dc, originX + item.x, originY + item.y, owner->animationTick, back);
+        const int x = originX + item.x;
+        item.emoticon->Draw(dc, x, y, owner->animationTick, back);
+        RECT cell = {x, y, x + item.emoticon->width, y + item.emoticon->height};
+        UnionRect(&drawn, &drawn, &cell);
     }
     return 0;
 }

@@ -18,6 +18,13 @@ namespace uniscribe {
 class FontFallback;
 }
 
+// One message of a batch for cListMsgs::AddMessages; null texts are empty.
+struct ListMsgsMessage {
+    const char* title;
+    const char* body;
+    int style;
+};
+
 // Thrown when the control's window cannot be created.
 class cError {
 public:
@@ -89,6 +96,18 @@ public:
     // with the system's best-fit conversion, which loses what the code page
     // cannot hold. Null stands for an empty text.
     int AddMessageW(const wchar_t* title, const wchar_t* body, int styleNumber);
+    // Adds `count` messages at the end as one change, the way a host loads
+    // a history: they are parsed and laid out only, then the scroll range is
+    // set, the end of the list shown and the list painted once (as between
+    // WM_SETREDRAW FALSE and TRUE; a host that turned redraw off itself
+    // keeps it off). Returns the number added: all of them, or fewer when
+    // memory ran out (the rest were not added). An unknown style throws
+    // std::out_of_range after the messages before it were added and shown.
+    int AddMessages(const ListMsgsMessage* batch, size_t count);
+    // WM_SETREDRAW: while off, nothing is painted and the scroll bar is not
+    // updated; turned on again, whatever changed meanwhile is shown at once.
+    void OnSetRedraw(bool redraw);
+    bool RedrawEnabled() const { return !internal.redrawOff; }
     // The encoding of titles, bodies, emoticon names and link targets:
     // CP_ACP (the default: 8-bit text in the ANSI code page, measured and
     // drawn with the "A" calls) or CP_UTF8 (any script and emoji, measured
@@ -235,6 +254,13 @@ public:
         // for what a style's font lacks are kept here (owned).
         bool utf8 = false;
         uniscribe::FontFallback* fallback = nullptr;
+        // WM_SETREDRAW FALSE: no painting, no scroll-bar updates. What changed
+        // meanwhile is shown when it is turned on again: messages were added
+        // (the end of the list is shown then, as each AddMessage shows it),
+        // or anything else that would have repainted.
+        bool redrawOff = false;
+        bool addedWhileOff = false;
+        bool repaintWhileOff = false;
     } internal;
 
 private:
@@ -243,6 +269,7 @@ private:
     // Scrolls so that the reader is where `place` says, after a re-layout.
     void KeepPlace(const ReaderPlace& place, int clientHeight);
     void MakeBackBuffer(int width, int height);
+    int AddWithoutShowing(const char* title, const char* body, int styleNumber, int width, int top);
     // Paints the whole client area of the list into the back buffer; false
     // when a nested change overtook the paint.
     bool PaintBackBuffer();
@@ -252,7 +279,13 @@ private:
     // picture up by `shift` rows and paints the rows that came in.
     void ShiftBackBuffer(int shift);
     void FreeBackBuffer();
+    // Paints messages first..last again (their selection changed).
+    void RepaintMessages(int first, int last);
+    // Sets the ranges of the drag's messages; [changedFirst, changedLast]
+    // spans the messages whose range changed (-1 when none did).
+    void ApplyDragRanges(int& changedFirst, int& changedLast);
     void UpdateLinkCursor(int x, int contentY);
+    void SetPointerCursor(HCURSOR cursor);
     void FinishLinkPress(int x, int contentY);
     void MarkRange(int first, int last);
 };

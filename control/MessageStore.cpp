@@ -94,6 +94,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int clientHeight = client.bottom - client.top;
     bool wasEmpty = messages.empty();
     int top = wasEmpty ? 0 : NextTop(messages.back());
+    if (internal.redrawOff) return AddWithoutShowing(title, body, styleNumber, width, top);
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
     bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
@@ -127,6 +128,61 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     return 0;
 }
 
+// With redraw off a message is parsed and laid out only: the scroll range,
+// the position and the picture follow once redraw is on again.
+int cListMsgs::AddWithoutShowing(const char* title, const char* body, int styleNumber, int width, int top) {
+    try {
+        messages.emplace_back(this, title, body, styleNumber, static_cast<int>(messages.size()), width, top);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    cMsg& added = messages.back();
+    added.height = FitHeight(top, added.height);
+    totalHeight = top + added.height;
+    if (separatorWidth < 0) internal.layoutComplete = false;
+    internal.addedWhileOff = true;
+    PictureChanged();
+    return 0;
+}
+
+int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {
+    if (!batch || count == 0) return 0;
+    const bool wasOff = internal.redrawOff;
+    internal.redrawOff = true;
+    int added = 0;
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            if (AddMessage(batch[i].title, batch[i].body, batch[i].style) != 0) break;
+            ++added;
+        }
+    } catch (...) {
+        // What was added before the unknown style is shown, as it would be
+        // after as many single calls.
+        if (!wasOff) OnSetRedraw(true);
+        throw;
+    }
+    if (!wasOff) OnSetRedraw(true);
+    return added;
+}
+
+void cListMsgs::OnSetRedraw(bool redraw) {
+    if (!redraw) {
+        internal.redrawOff = true;
+        return;
+    }
+    if (!internal.redrawOff) return;
+    internal.redrawOff = false;
+    const bool added = internal.addedWhileOff;
+    const bool changed = added || internal.repaintWhileOff;
+    internal.addedWhileOff = internal.repaintWhileOff = false;
+    if (!hwnd || !changed) return;
+    int clientHeight = ClientHeight();
+    UpdateScrollInfo(clientHeight);
+    if (added) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
+    RedrawBackBuffer();
+    InvalidateView(true);
+}
+
 // Walks by index and reads the size again at every step: whatever runs
 // inside the pass may append messages, which the pass then lays out too.
 // A nested pass (a size change handled inside this one) has laid out
@@ -134,8 +190,15 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
 bool cListMsgs::Relayout(int width) {
     const unsigned pass = ++internal.layoutPasses;
     ++internal.pictureChanges;
+    // From here on the layout reads the inputs as they are; a later size
+    // change of the height alone keeps this width only if the pass completes.
+    internal.layoutInputsChanged = false;
+    internal.laidOutWidth = -1;
     totalHeight = 0;
-    if (messages.empty()) return true;
+    if (messages.empty()) {
+        internal.laidOutWidth = width;
+        return true;
+    }
     QueueWatch queue(hwnd);
     cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
     long long y = 0;
@@ -177,6 +240,7 @@ bool cListMsgs::Relayout(int width) {
                                 ListMsgsLimits::Clamp(y - separatorWidth, 0, ListMsgsLimits::maxListHeight))
                           : 0;
     internal.layoutComplete = laidOut == messages.size() && separatorWidth >= 0;
+    if (laidOut == messages.size() && !outOfMemory && internal.layoutPasses == pass) internal.laidOutWidth = width;
     return !outOfMemory;
 }
 
@@ -215,6 +279,10 @@ cListMsgs::ScrollBarLook cListMsgs::ScrollBarPicture() const {
 // leave the bar's picture as it was and it need not be drawn again.
 void cListMsgs::InvalidateView(bool scrollBarChanged) {
     if (!hwnd) return;
+    if (internal.redrawOff) {
+        internal.repaintWhileOff = true;
+        return;
+    }
     if (scrollBarChanged)
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
     else

@@ -100,7 +100,11 @@ public:
     // Painting.
     bool IntersectsBand(int bandTop, int bandHeight) const;
     int Paint(HDC dc, const RECT& client, int yOffset);
+    // The same, drawing only what may reach the rows of `clip`.
+    int Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip);
     int AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset);
+    // The same, widening `drawn` by the cells it drew.
+    int AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset, RECT& drawn);
 
     // Hit tests; points in message coordinates.
     bool ContainsY(int y) const;

@@ -91,6 +91,8 @@ public:
     int PaintHeader(HDC dc, const RECT& box, const std::string& title, const std::string& time);
     int PaintIcon(HDC dc, RECT& box);
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg);
+    // The same, skipping the items that stand wholly above or below `clip`.
+    int PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip);
 
 private:
     void LookChanged();

@@ -1,6 +1,7 @@
 // Painting of the visible messages: frames, headers, icons, items and the
 // separators between messages.
 #include <algorithm>
+#include <climits>
 
 #include "Gdi.h"
 #include "ListMsgs.h"
@@ -23,13 +24,16 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
     HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
 
     bool complete = true;
+    // What the DC lets through: items wholly outside it are not drawn.
+    RECT clip;
+    if (GetClipBox(dc, &clip) == ERROR) clip = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
     int first = internal.layoutComplete ? FirstMessageReaching(bandTop) : 0;
     for (int i = first; i < static_cast<int>(messages.size()); ++i) {
         cMsg& msg = messages[i];
         if (internal.layoutComplete && msg.top > bandTop + bandHeight) break;
         if (!msg.IntersectsBand(bandTop, bandHeight)) continue;
         int yOffset = msg.top - p;
-        msg.Paint(dc, client, yOffset);
+        msg.Paint(dc, client, yOffset, clip);
         if (internal.pictureChanges != paint) {
             complete = false;
             break;
@@ -47,6 +51,12 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
 }
 
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
+    RECT clip;
+    if (GetClipBox(dc, &clip) == ERROR) clip = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+    return Paint(dc, client, yOffset, clip);
+}
+
+int cMsg::Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip) {
     RECT box = {client.left, client.top + yOffset, client.right, client.top + yOffset + height};
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     const unsigned paint = owner->internal.pictureChanges;
@@ -54,7 +64,7 @@ int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
     box.top += msgStyle->PaintHeader(dc, box, title, time);
     msgStyle->PaintIcon(dc, box);
     if (owner->internal.pictureChanges != paint) return 0;
-    msgStyle->PaintItems(dc, box, *this);
+    msgStyle->PaintItems(dc, box, *this, clip);
     return 0;
 }
 
@@ -181,6 +191,17 @@ private:
 }  // namespace
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
+    RECT everywhere = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+    return PaintItems(dc, body, msg, everywhere);
+}
+
+// A glyph of a fallback font may stand a little above or below its item:
+// an item is left out only when it is more than its own height away.
+static bool OutsideRows(const RECT& clip, long long y, long long cy) {
+    return y + 2 * cy < clip.top || y - cy >= clip.bottom;
+}
+
+int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip) {
     const unsigned paint = msg.owner->internal.pictureChanges;
     TextState state(dc);
     state.Font(fontRegular);
@@ -193,6 +214,10 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
         const bool selected = msg.IsSelected(i);
         const int x = body.left + item.x;
         const int y = body.top + item.y;
+        // Text wholly outside the clip is not drawn; the host's pictures are
+        // called for every emoticon of a message that meets the band.
+        if (item.kind != ItemKind::Emoticon && OutsideRows(clip, static_cast<long long>(body.top) + item.y, item.cy))
+            continue;
 
         if (item.kind == ItemKind::Emoticon) {
             if (!item.emoticon) continue;

@@ -8,6 +8,16 @@ namespace {
 int PointX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int PointY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
 
+// Shared system cursors, loaded once.
+HCURSOR HandCursor() {
+    static const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+    return hand;
+}
+HCURSOR IBeamCursor() {
+    static const HCURSOR beam = LoadCursorA(nullptr, IDC_IBEAM);
+    return beam;
+}
+
 }  // namespace
 
 int cMsg::ItemAt(POINT p) const {
@@ -72,12 +82,29 @@ int cMsg::LinkIndexAt(POINT p) const {
     return -1;
 }
 
+namespace {
+// Widens [first, last] to hold message e.
+void Include(int e, int& first, int& last) {
+    if (first < 0 || e < first) first = e;
+    if (e > last) last = e;
+}
+}  // namespace
+
+// Only the marked messages can have a range: the rest need no visit.
 void cListMsgs::ClearSelection() {
-    for (cMsg& msg : messages) msg.selFirst = msg.selLast = -1;
+    int n = static_cast<int>(messages.size());
+    int changedFirst = -1, changedLast = -1;
+    if (internal.markedFirst >= 0) {
+        for (int e = internal.markedFirst; e <= internal.markedLast && e < n; ++e) {
+            cMsg& msg = messages[e];
+            if (msg.selFirst == -1 && msg.selLast == -1) continue;
+            msg.selFirst = msg.selLast = -1;
+            Include(e, changedFirst, changedLast);
+        }
+    }
     internal.markedFirst = internal.markedLast = -1;
     selFirstMsg = selLastMsg = selFirstItem = selLastItem = -1;
-    RedrawBackBuffer();
-    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+    RepaintMessages(changedFirst, changedLast);
 }
 
 void cListMsgs::SelectAll() {
@@ -93,7 +120,7 @@ void cListMsgs::SelectAll() {
     selLastItem = messages[n - 1].ItemCount() - 1;
     SetDragRanges();
     RedrawBackBuffer();
-    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+    InvalidateView(false);
 }
 
 // Every message outside [markedFirst, markedLast] has no range, so a drag move
@@ -108,23 +135,35 @@ void cListMsgs::MarkRange(int first, int last) {
 }
 
 void cListMsgs::SetDragRanges() {
+    int changedFirst = -1, changedLast = -1;
+    ApplyDragRanges(changedFirst, changedLast);
+}
+
+void cListMsgs::ApplyDragRanges(int& changedFirst, int& changedLast) {
+    changedFirst = changedLast = -1;
     int n = static_cast<int>(messages.size());
     bool empty = dragFirstMsg < 0 || dragLastMsg < 0 || dragFirstMsg > dragLastMsg;
     int first = empty ? -1 : dragFirstMsg;
     int last = empty ? -1 : std::min(dragLastMsg, n - 1);
+    auto set = [&](int e, int from, int to) {
+        cMsg& msg = messages[e];
+        if (msg.selFirst == from && msg.selLast == to) return;
+        msg.selFirst = from;
+        msg.selLast = to;
+        Include(e, changedFirst, changedLast);
+    };
     if (internal.markedFirst >= 0) {
         for (int e = internal.markedFirst; e <= internal.markedLast && e < n; ++e)
-            if (e < first || e > last) messages[e].selFirst = messages[e].selLast = -1;
+            if (e < first || e > last) set(e, -1, -1);
     }
     if (!empty) {
         for (int e = first; e <= last; ++e) {
             cMsg& msg = messages[e];
             int lastItem = msg.ItemCount() - 1;
             int from = e == dragFirstMsg ? selFirstItem : 0;
-            int to = e == dragLastMsg ? selLastItem : lastItem;
-            msg.selFirst = from;
-            msg.selLast = std::min(to, lastItem);
-            if (msg.selFirst > msg.selLast) msg.selFirst = msg.selLast = -1;
+            int to = std::min(e == dragLastMsg ? selLastItem : lastItem, lastItem);
+            if (from > to) from = to = -1;
+            set(e, from, to);
         }
     }
     MarkRange(first, last);
@@ -202,9 +241,9 @@ void cListMsgs::OnMouseMove(WPARAM, LPARAM lParam) {
     }
     if (dragFirstMsg == dragLastMsg && selFirstItem > selLastItem) std::swap(selFirstItem, selLastItem);
 
-    SetDragRanges();
-    RedrawBackBuffer();
-    InvalidateRect(hwnd, nullptr, FALSE);
+    int changedFirst = -1, changedLast = -1;
+    ApplyDragRanges(changedFirst, changedLast);
+    RepaintMessages(changedFirst, changedLast);
 }
 
 void cListMsgs::OnLButtonUp(WPARAM, LPARAM lParam) {
@@ -243,8 +282,7 @@ void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) {
             MarkRange(std::min(internal.markedFirst, m), std::max(internal.markedLast, m));
         }
     }
-    RedrawBackBuffer();
-    InvalidateRect(hwnd, nullptr, FALSE);
+    RepaintMessages(m, m);
 }
 
 void cListMsgs::UpdateLinkCursor(int x, int contentY) {
@@ -254,12 +292,19 @@ void cListMsgs::UpdateLinkCursor(int x, int contentY) {
         const cMsg& msg = messages[m];
         overLink = msg.LinkIndexAt({x, contentY - msg.top}) >= 0;
     }
-    HCURSOR cursor = LoadCursorA(nullptr, overLink ? IDC_HAND : IDC_IBEAM);
-    SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+    SetPointerCursor(overLink ? HandCursor() : IBeamCursor());
+}
+
+// The cursor belongs to the window class, which every list shares; it is
+// set only when it changes (a pointer move would otherwise cost a call).
+void cListMsgs::SetPointerCursor(HCURSOR cursor) {
+    if (!hwnd) return;
+    if (reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR)) != cursor)
+        SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
 }
 
 void cListMsgs::FinishLinkPress(int x, int contentY) {
-    SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursorA(nullptr, IDC_IBEAM)));
+    SetPointerCursor(IBeamCursor());
     int m = MessageAt(contentY);
     int link = -1;
     if (m >= 0) {

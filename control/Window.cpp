@@ -66,6 +66,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             control->OnKeyDown(wParam, lParam);
             return 0;
+        case WM_SETREDRAW:
+            control->OnSetRedraw(wParam != 0);
+            return 0;
         case WM_GETDLGCODE:
             // In a dialog the arrows and letters (Ctrl+A, Ctrl+C) come here;
             // Tab and Enter stay the dialog's.
@@ -209,7 +212,7 @@ void cListMsgs::OnSize(int width, int height) {
         KeepPlace(place, height);
     }
     if (!hwnd) return;
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
+    InvalidateView(true);
     MakeBackBuffer(width, height);
     PaintBackBuffer();
 }
@@ -264,6 +267,11 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
 }
 
 bool cListMsgs::PaintBackBuffer() {
+    if (internal.redrawOff) {
+        internal.backBufferCurrent = false;
+        internal.repaintWhileOff = true;
+        return false;
+    }
     // A host callback that changes the list while it is painted makes the
     // paint stop; it starts again with what the list is now.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -317,6 +325,54 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     }
     internal.backBufferCurrent = true;
     internal.backBufferPosition = p;
+}
+
+// The back buffer shows the list as it stands at the current position, so
+// a change to some messages' selection needs only their rows painted again,
+// clipped to them: what a whole repaint would draw there. Anything else
+// (an out-of-date picture, messages that may draw outside their boxes) gets
+// the whole repaint.
+void cListMsgs::RepaintMessages(int first, int last) {
+    const int n = static_cast<int>(messages.size());
+    const bool partial = hwnd && backBuffer && !internal.redrawOff && internal.backBufferCurrent &&
+                         internal.layoutComplete && internal.backBufferPosition == ScrollPosition() &&
+                         !MayDrawOutsideBoxes();
+    if (!partial) {
+        RedrawBackBuffer();
+        InvalidateView(false);
+        return;
+    }
+    first = std::max(first, 0);
+    last = std::min(last, n - 1);
+    if (last < first) return;
+    const int p = internal.backBufferPosition;
+    const long long bandTop = messages[first].top;
+    const long long bandBottom = static_cast<long long>(messages[last].top) + messages[last].height;
+    RECT rows = {0, static_cast<int>(std::max<long long>(bandTop - p, 0)), internal.backBufferWidth,
+                 static_cast<int>(std::min<long long>(bandBottom - p + 1, internal.backBufferHeight))};
+    if (rows.top >= rows.bottom) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HDC dc = internal.backBufferDC;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
+    FillRect(dc, &rows, backgroundBrush);
+    bool painted = PaintBand(dc, client, p, p + rows.top, rows.bottom - rows.top);
+    RestoreDC(dc, saved);
+    if (!painted) {
+        RedrawBackBuffer();
+        InvalidateView(false);
+        return;
+    }
+    // A whole repaint leaves the gap above the first message in view blank.
+    int top = FirstMessageReaching(p);
+    if (top < n && messages[top].top > p && rows.top < messages[top].top - p) {
+        RECT gap = {0, rows.top, rows.right, std::min<int>(messages[top].top - p, rows.bottom)};
+        FillRect(dc, &gap, backgroundBrush);
+    }
+    internal.backBufferCurrent = true;
+    internal.backBufferPosition = p;
+    InvalidateRect(hwnd, &rows, FALSE);
 }
 
 void cListMsgs::ScrollTo(int position) {
