@@ -90,6 +90,9 @@ public:
     int PaintFrame(HDC dc, const RECT& box);
     int PaintHeader(HDC dc, const RECT& box, const std::string& title, const std::string& time);
     int PaintIcon(HDC dc, RECT& box);
+    // Text runs drawn so far, over every control: what painting costs,
+    // counted without a clock.
+    static long long TextRunsDrawn();
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg);
     // The same, skipping the items that stand wholly above or below `clip`.
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip);

@@ -195,6 +195,12 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
     return PaintItems(dc, body, msg, everywhere);
 }
 
+namespace {
+long long textRunsDrawn = 0;
+}  // namespace
+
+long long cMsgStyle::TextRunsDrawn() { return textRunsDrawn; }
+
 // A glyph of a fallback font may stand a little above or below its item:
 // an item is left out only when it is more than its own height away.
 static bool OutsideRows(const RECT& clip, long long y, long long cy) {
@@ -274,6 +280,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             state.Color(color);
             state.Transparent();
         }
+        ++textRunsDrawn;
         DrawTextRun(dc, x, y, text, length, utf8, msg.owner->internal.fallback);
     }
     return 0;

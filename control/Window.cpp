@@ -357,7 +357,7 @@ void cListMsgs::RepaintMessages(int first, int last) {
     int saved = SaveDC(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
     FillRect(dc, &rows, backgroundBrush);
-    bool painted = PaintBand(dc, client, p, p + rows.top, rows.bottom - rows.top);
+    bool painted = PaintBand(dc, client, p, p + rows.top, rows.bottom - 1 - rows.top);
     RestoreDC(dc, saved);
     if (!painted) {
         RedrawBackBuffer();
