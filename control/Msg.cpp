@@ -3,9 +3,39 @@
 
 #include <ctime>
 #include <cstdio>
+#include <ostream>
 
 #include "ListMsgs.h"
 #include "Measure.h"
+
+struct cLinkTarget::Shared {
+    long references;
+    std::string text;
+};
+
+cLinkTarget::cLinkTarget(const std::string& text) {
+    if (!text.empty()) shared_ = new Shared{1, text};
+}
+
+cLinkTarget::cLinkTarget(const cLinkTarget& other) noexcept : shared_(other.shared_) {
+    if (shared_) ++shared_->references;
+}
+
+cLinkTarget::~cLinkTarget() {
+    if (shared_ && --shared_->references == 0) delete shared_;
+}
+
+const std::string& cLinkTarget::str() const {
+    static const std::string none;
+    return shared_ ? shared_->text : none;
+}
+
+bool operator==(const cLinkTarget& a, const cLinkTarget& b) { return a.SharesTextWith(b) || a.str() == b.str(); }
+bool operator==(const cLinkTarget& a, const std::string& b) { return a.str() == b; }
+bool operator==(const std::string& a, const cLinkTarget& b) { return a == b.str(); }
+bool operator==(const cLinkTarget& a, const char* b) { return b ? a.str() == b : a.empty(); }
+
+std::ostream& operator<<(std::ostream& out, const cLinkTarget& target) { return out << target.str(); }
 
 bool cMsgItem::IsHitTestable() const {
     switch (kind) {
@@ -134,12 +164,10 @@ cMsgItem TextRun(unsigned char kind, int x, int y, int cx, int cy, int textStart
     item.textStart = textStart;
     item.textLength = textLength;
     item.color = color;
-    item.colorDepth = colorDepth;
-    item.bold = bold;
-    item.italic = italic;
-    item.underline = underline;
-    item.sourceStart = textStart;
-    item.sourceLength = textLength;
+    item.colorDepth = cMsgItem::Depth(colorDepth);
+    item.bold = cMsgItem::Depth(bold);
+    item.italic = cMsgItem::Depth(italic);
+    item.underline = cMsgItem::Depth(underline);
     return item;
 }
 }  // namespace
@@ -153,9 +181,17 @@ void cMsg::AddText(int x, int y, int cx, int cy, int textStart, int textLength, 
 void cMsg::AddLink(int x, int y, int cx, int cy, const std::string& linkTarget, int textStart,
                    int textLength, COLORREF color, int colorDepth, int bold, int italic,
                    int underline) {
-    items.push_back(TextRun(ItemKind::Link, x, y, cx, cy, textStart, textLength, color, colorDepth,
-                            bold, italic, underline));
-    items.back().linkTarget = linkTarget;
+    AddLink(x, y, cx, cy, cLinkTarget(linkTarget), textStart, textLength, color, colorDepth, bold, italic,
+            underline);
+}
+
+void cMsg::AddLink(int x, int y, int cx, int cy, const cLinkTarget& linkTarget, int textStart,
+                   int textLength, COLORREF color, int colorDepth, int bold, int italic,
+                   int underline) {
+    cMsgItem item = TextRun(ItemKind::Link, x, y, cx, cy, textStart, textLength, color, colorDepth, bold,
+                            italic, underline);
+    item.linkTarget = linkTarget;
+    items.push_back(std::move(item));
 }
 
 void cMsg::AddEmoticon(int x, int y, int cx, int cy, cEmoticon* emoticon) {

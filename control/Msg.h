@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Emoticon.h"
@@ -25,29 +27,81 @@ struct ItemKind {
     };
 };
 
+// A link's target, shared by every element of the link (one copy per link,
+// however many words it holds) and read like the string it holds. Copies
+// share the text; a control's messages live on its window's thread, so the
+// count needs no lock.
+class cLinkTarget {
+public:
+    cLinkTarget() = default;
+    // Empty text holds nothing.
+    explicit cLinkTarget(const std::string& text);
+    cLinkTarget(const cLinkTarget& other) noexcept;
+    cLinkTarget(cLinkTarget&& other) noexcept : shared_(other.shared_) { other.shared_ = nullptr; }
+    cLinkTarget& operator=(cLinkTarget other) noexcept {
+        std::swap(shared_, other.shared_);
+        return *this;
+    }
+    ~cLinkTarget();
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    bool empty() const { return !shared_; }
+    size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    // Whether two elements belong to links of one text object.
+    bool SharesTextWith(const cLinkTarget& other) const { return shared_ == other.shared_; }
+
+private:
+    struct Shared;
+    Shared* shared_ = nullptr;
+};
+
+bool operator==(const cLinkTarget& a, const cLinkTarget& b);
+bool operator==(const cLinkTarget& a, const std::string& b);
+bool operator==(const std::string& a, const cLinkTarget& b);
+bool operator==(const cLinkTarget& a, const char* b);
+inline bool operator!=(const cLinkTarget& a, const cLinkTarget& b) { return !(a == b); }
+inline bool operator!=(const cLinkTarget& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const cLinkTarget& a, const char* b) { return !(a == b); }
+std::ostream& operator<<(std::ostream& out, const cLinkTarget& target);
+
+// One element of a laid-out message, kept small: a long log holds millions.
 class cMsgItem {
 public:
     int x = 0;
     int y = 0;
     int cx = 0;
     int cy = 0;
-    unsigned char kind = ItemKind::Text;
-    int textStart = 0;
-    int textLength = 0;
-    COLORREF color = 0;
-    int colorDepth = 0;
-    int bold = 0;
-    int italic = 0;
-    int underline = 0;
+    // The text run the element draws, for the kinds with a text span; the
+    // same numbers tell where its source stands in the body, which copying
+    // reads: the run, or an emoticon's tag, or a line break's character.
+    union {
+        int textStart = 0;
+        int sourceStart;
+    };
+    union {
+        int textLength = 0;
+        int sourceLength;
+    };
     cEmoticon* emoticon = nullptr;
-    std::string linkTarget;
+    cLinkTarget linkTarget;
+    COLORREF color = 0;
+    unsigned char kind = ItemKind::Text;
     // The kind a Hidden item gets back at the next layout.
     unsigned char hiddenKind = ItemKind::Text;
-    // Where the element's source stands in the body: its text run, or an
-    // emoticon's tag, or a line break's character. Copying reads it for
-    // elements that have no text span.
-    int sourceStart = 0;
-    int sourceLength = 0;
+    // How many bold, italic, underline and colour tags are open around the
+    // run; kept up to maxDepth (only whether one is open decides the look).
+    unsigned short bold : 4;
+    unsigned short italic : 4;
+    unsigned short underline : 4;
+    unsigned short colorDepth : 4;
+    static const int maxDepth = 15;
+    static unsigned short Depth(int count) {
+        return static_cast<unsigned short>(count < 0 ? 0 : count > maxDepth ? maxDepth : count);
+    }
+
+    cMsgItem() : bold(0), italic(0), underline(0), colorDepth(0) {}
 
     bool IsHitTestable() const;
     bool HasTextSpan() const;
@@ -90,6 +144,10 @@ public:
     void AddText(int x, int y, int cx, int cy, int textStart, int textLength, COLORREF color,
                  int colorDepth, int bold, int italic, int underline);
     void AddLink(int x, int y, int cx, int cy, const std::string& linkTarget, int textStart,
+                 int textLength, COLORREF color, int colorDepth, int bold, int italic,
+                 int underline);
+    // The same sharing a target the message holds already.
+    void AddLink(int x, int y, int cx, int cy, const cLinkTarget& linkTarget, int textStart,
                  int textLength, COLORREF color, int colorDepth, int bold, int italic,
                  int underline);
     void AddEmoticon(int x, int y, int cx, int cy, cEmoticon* emoticon);
