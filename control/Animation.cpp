@@ -56,7 +56,7 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
         COLORREF back = IsSelected(i) ? msgStyle->selectionBackColor : msgStyle->backgroundColor;
         const int x = originX + item.x;
         item.emoticon->Draw(dc, x, y, owner->animationTick, back);
-        RECT cell = {x, y, x + item.emoticon->width, y + item.emoticon->height};
+        RECT cell = {x, y, x + ListMsgsLimits::Size(item.emoticon->width), y + ListMsgsLimits::Size(item.emoticon->height)};
         UnionRect(&drawn, &drawn, &cell);
     }
     return 0;
@@ -65,7 +65,7 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
 int cEmoticon::Draw(HDC dc, int x, int y, unsigned tick, COLORREF backColor) {
     if (frameCount <= 1) return 0;
     currentFrame = tick % frameCount;
-    RECT cell = {x, y, x + width, y + height};
+    RECT cell = {x, y, x + ListMsgsLimits::Size(width), y + ListMsgsLimits::Size(height)};
     gdi::Owned<HBRUSH> brush(gdi::MakeBrush(backColor));
     FillRect(dc, &cell, brush);
     if (drawProc) drawProc(dc, &cell, static_cast<unsigned>(pictureIndex), currentFrame);

@@ -41,7 +41,10 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
         int n = static_cast<int>(messages.size());
         if (i < n - 1) {
             gdi::ScopedSelect pen(dc, separatorPen);
-            int y = client.top + separatorWidth / 2 + msg.height + yOffset;
+            // The separator is a public member a host may set beyond its range.
+            int y = ListMsgsLimits::Clamp(static_cast<long long>(client.top) +
+                                              ListMsgsLimits::Distance(separatorWidth) / 2 + msg.height + yOffset,
+                                          INT_MIN / 2, INT_MAX / 2);
             MoveToEx(dc, -1, y, nullptr);
             LineTo(dc, client.right, y);
         }
@@ -71,11 +74,13 @@ int cMsg::Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip) {
 int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
     gdi::ScopedSelect brush(dc, backgroundBrush);
     gdi::ScopedSelect pen(dc, framePen);
-    if (frameWidth <= 1) {
+    // Sizes a host wrote straight into the members count as their range's ends.
+    const int frame = ListMsgsLimits::Size(frameWidth);
+    if (frame <= 1) {
         Rectangle(dc, box.left, box.top, box.right, box.bottom);
     } else {
         // Wide frames are drawn inset by half their width, so they stay inside the box.
-        int h = frameWidth / 2;
+        int h = frame / 2;
         Rectangle(dc, box.left + h, box.top + h, box.right + 1 - h, box.bottom + 1 - h);
     }
     return 0;
@@ -93,8 +98,9 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     else
         GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
     RECT header;
-    header.left = box.left + margins.left + frameWidth;
-    header.top = box.top + margins.top + frameWidth;
+    const int frame = ListMsgsLimits::Size(frameWidth);
+    header.left = box.left + ListMsgsLimits::Distance(margins.left) + frame;
+    header.top = box.top + ListMsgsLimits::Distance(margins.top) + frame;
     header.right = header.left + titleSize.cx;
     header.bottom = header.top + titleSize.cy;
     // As typed: a nickname such as "Tom & Jerry" underlines no letter.
@@ -111,7 +117,7 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
         timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true, owner->internal.fallback);
     else
         GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
-    header.left += titleSize.cx + gap;
+    header.left += titleSize.cx + ListMsgsLimits::Distance(gap);
     header.right = header.left + timeSize.cx;
     if (utf8) {
         // Centred on the title's line and clipped to it, as DT_VCENTER does.
@@ -126,16 +132,18 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
 }
 
 int cMsgStyle::PaintIcon(HDC dc, RECT& box) {
-    int x = box.left + margins.left + frameWidth;
-    int y = box.top + gap;
+    const int frame = ListMsgsLimits::Size(frameWidth);
+    const int space = ListMsgsLimits::Distance(gap);
+    int x = box.left + ListMsgsLimits::Distance(margins.left) + frame;
+    int y = box.top + space;
     if (iconProc) {
         RECT icon = {x, y, x + 16, y + 16};
         iconProc(dc, &icon, static_cast<unsigned>(iconPicture), 0);
     }
-    box.top += gap;
-    box.left = x + 2 * gap + 16;
-    box.right -= frameWidth + margins.right;
-    box.bottom -= margins.bottom + frameWidth;
+    box.top += space;
+    box.left = x + 2 * space + 16;
+    box.right -= frame + ListMsgsLimits::Distance(margins.right);
+    box.bottom -= ListMsgsLimits::Distance(margins.bottom) + frame;
     return 0;
 }
 
@@ -228,7 +236,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
         if (item.kind == ItemKind::Emoticon) {
             if (!item.emoticon) continue;
             cEmoticon& emoticon = *item.emoticon;
-            RECT cell = {x, y, x + emoticon.width, y + emoticon.height};
+            RECT cell = {x, y, x + ListMsgsLimits::Size(emoticon.width), y + ListMsgsLimits::Size(emoticon.height)};
             gdi::Owned<HBRUSH> brush(gdi::MakeBrush(selected ? selectionBackColor : backgroundColor));
             FillRect(dc, &cell, brush);
             if (emoticon.drawProc) {

@@ -260,7 +260,7 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
         // From a little higher, so that the separator of a message that ends
         // just above the area is drawn there as a whole repaint draws it;
         // never above the view, where a whole repaint draws no separator.
-        int bandTop = std::max<int>(p, p + area.top - std::max(separatorWidth, 0));
+        int bandTop = std::max<int>(p, p + area.top - std::max(ListMsgsLimits::Distance(separatorWidth), 0));
         PaintBand(dc, client, p, bandTop, p + area.bottom - bandTop);
     }
     RestoreDC(dc, saved);
