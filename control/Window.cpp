@@ -334,8 +334,13 @@ void cListMsgs::ShiftBackBuffer(int shift) {
 // the whole repaint.
 void cListMsgs::RepaintMessages(int first, int last) {
     const int n = static_cast<int>(messages.size());
+    RECT client = {0, 0, 0, 0};
+    if (hwnd) GetClientRect(hwnd, &client);
+    // A client larger than the buffer has parts WM_PAINT draws straight:
+    // they need the whole window invalidated.
     const bool partial = hwnd && backBuffer && !internal.redrawOff && internal.backBufferCurrent &&
                          internal.layoutComplete && internal.backBufferPosition == ScrollPosition() &&
+                         client.right <= internal.backBufferWidth && client.bottom <= internal.backBufferHeight &&
                          !MayDrawOutsideBoxes();
     if (!partial) {
         RedrawBackBuffer();
@@ -351,8 +356,6 @@ void cListMsgs::RepaintMessages(int first, int last) {
     RECT rows = {0, static_cast<int>(std::max<long long>(bandTop - p, 0)), internal.backBufferWidth,
                  static_cast<int>(std::min<long long>(bandBottom - p + 1, internal.backBufferHeight))};
     if (rows.top >= rows.bottom) return;
-    RECT client;
-    GetClientRect(hwnd, &client);
     HDC dc = internal.backBufferDC;
     int saved = SaveDC(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
