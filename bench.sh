@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark into build/ and runs it under Wine (null display driver,
 # code page 1250); writes build/bench.json. Not part of ./test.sh.
-#   ./bench.sh [--quick] [--no-peer] [--large N] [--peer-large N]
+#   ./bench.sh [--quick] [--no-peer] [--no-million] [--large N] [--peer-large N] [--million N]
 # BENCH_CPU=N pins the run to CPU N (default: the last one); BENCH_CPU=none
 # runs unpinned.
 set -euo pipefail

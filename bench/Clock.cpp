@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Results.h"
+
 namespace bench {
 
 double Now() {
@@ -24,6 +26,12 @@ double Median(std::vector<double> samples) {
     if (samples.size() % 2) return upper;
     double lower = *std::max_element(samples.begin(), samples.begin() + middle);
     return (lower + upper) / 2;
+}
+
+Figure MedianOf(const std::vector<double>& samples, int stored) {
+    Figure figure = Count(Median(samples), stored);
+    figure.samples = static_cast<int>(samples.size());
+    return figure;
 }
 
 }  // namespace bench

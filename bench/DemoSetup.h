@@ -1,16 +1,20 @@
-// The pictures our control draws in the benchmark; the control itself is set
-// up with the demo's content (host/DemoContent.h).
+// The pictures our control draws in the benchmark: the demo's own (its
+// DrawPicture and face icons, host/DemoPictures.cpp, with the icons from the
+// bench's copy of the demo's resources). The control itself is set up with
+// the demo's content (host/DemoContent.h).
 #pragma once
 
-#include "ListMsgs.h"
+#include <windows.h>
 
 namespace bench {
 
-// Draws nothing but one pattern fill: the bulk workload's pictures.
-void CheapPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
-// Draws a system icon the way the demo draws its face icons (DrawIconEx).
-void IconPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
-// Calls of either picture function so far.
+// Loads the demo's icons from this program's resources; false when one of
+// them is missing (the pictures then draw nothing in its place).
+bool LoadDemoPictures();
+void FreeDemoPictures();
+// The demo's DrawPicture, counted.
+void DemoPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
+// Calls of DemoPicture so far.
 unsigned long PictureCalls();
 
 }  // namespace bench

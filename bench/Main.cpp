@@ -1,6 +1,7 @@
 // listmsgs_bench: our control and a RichEdit peer doing the same work at the
 // same size, one table with both, the same figures as JSON.
-//   listmsgs_bench [--quick] [--no-peer] [--json PATH] [--large N] [--peer-large N]
+//   listmsgs_bench [--quick] [--no-peer] [--no-million] [--json PATH] [--large N] [--peer-large N]
+//                  [--million N]
 #include <windows.h>
 #include <uxtheme.h>
 
@@ -8,14 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Clock.h"
 #include "DemoContent.h"
+#include "DemoSetup.h"
+#include "Hostile.h"
 #include "HostWindow.h"
 #include "OurControl.h"
+#include "Phases.h"
 #include "PlatformCosts.h"
 #include "Report.h"
-#include "RichEditPeer.h"
 
 namespace {
 
@@ -24,12 +28,16 @@ using bench::Results;
 
 void Usage() {
     std::printf(
-        "usage: listmsgs_bench [--quick] [--no-peer] [--json PATH] [--large N] [--peer-large N]\n"
-        "  --quick         short run: smaller stores, fewer repetitions\n"
+        "usage: listmsgs_bench [--quick] [--no-peer] [--no-million] [--json PATH] [--large N]\n"
+        "                      [--peer-large N] [--million N]\n"
+        "  --quick         short run: smaller stores, fewer repetitions, no million\n"
         "  --no-peer       measure our control only\n"
+        "  --no-million    leave out the load of a million messages\n"
         "  --json PATH     also write the figures to PATH\n"
         "  --large N       our large store (default 100000)\n"
-        "  --peer-large N  the RichEdit's large store (default 3000, 0: none)\n");
+        "  --peer-large N  the RichEdit's large store (default 100000, 0: none)\n"
+        "  --million N     messages of the one-run history load (default 1000000)\n"
+        "  (--phase NAME --phase-out PATH: one phase, run by the bench in a child process)\n");
 }
 
 Plan QuickPlan() {
@@ -39,7 +47,6 @@ Plan QuickPlan() {
     plan.large = 20000;
     plan.appendBatch = 100;
     plan.peerLarge = 0;
-    plan.peerAppendBatch = 15;
     plan.resizeRuns = 2;
     plan.dragMoves = 30;
     plan.ticks = 100;
@@ -50,6 +57,9 @@ Plan QuickPlan() {
     plan.encodingResizeRuns = 4;
     plan.encodingFillBudget = 30;
     plan.encodingPages = 50;
+    plan.history = 20000;
+    plan.historyRounds = 1;
+    plan.million = 0;
     return plan;
 }
 
@@ -118,36 +128,84 @@ void Describe(const Plan& plan, Results& results) {
         {"stores", "ours " + std::to_string(plan.small) + " / " + std::to_string(plan.mid) + " / " +
                        std::to_string(plan.large) + ", RichEdit " + std::to_string(plan.peerSmall) +
                        (plan.peerLarge ? " / " + std::to_string(plan.peerLarge) : std::string())});
+    results.environment.push_back(
+        {"pictures", "the demo's DrawPicture and face icons (host/DemoPictures.cpp, host/Demo.rc)"});
+    results.environment.push_back(
+        {"phases", "ours, then the encodings, in this process; the RichEdit peer, history loading, "
+                   "each hostile body and the million each in a child process of its own (fresh heap)"});
+}
+
+// What the phases of the run measure in child processes, last: nothing they
+// do stays in this process's heap.
+void RunChildPhases(const Plan& plan, const std::vector<std::string>& arguments, Results& results) {
+    if (plan.withPeer) {
+        std::printf("measuring the RichEdit peer (child process)...\n");
+        std::fflush(stdout);
+        bench::RunChildPhase("peer", arguments, 1800, results);
+    }
+    std::printf("loading histories (child process)...\n");
+    std::fflush(stdout);
+    bench::RunChildPhase("history", arguments, 900, results);
+    std::printf("hostile bodies (child processes)...\n");
+    std::fflush(stdout);
+    for (const std::string& phase : bench::HostilePhases()) bench::RunChildPhase(phase, arguments, 300, results);
+    if (plan.million > 0) {
+        std::printf("loading %d messages in one run (child process)...\n", plan.million);
+        std::fflush(stdout);
+        bench::RunChildPhase("million", arguments, 900, results);
+    } else {
+        results.notes.push_back("the load of a million messages was left out (--quick or --no-million)");
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Plan plan;
-    std::string jsonPath;
-    bool noPeer = false;
-    int large = 0, peerLarge = -1;
+    std::string jsonPath, phase, phaseOut;
+    // This run's options, which the child processes get too.
+    std::vector<std::string> arguments;
+    bool noPeer = false, noMillion = false;
+    int large = 0, peerLarge = -1, million = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
+        if (arg == "--json" && hasValue) {
+            jsonPath = argv[++i];
+            continue;
+        }
+        if (arg == "--phase" && hasValue) {
+            phase = argv[++i];
+            continue;
+        }
+        if (arg == "--phase-out" && hasValue) {
+            phaseOut = argv[++i];
+            continue;
+        }
+        arguments.push_back(arg);
         if (arg == "--quick") {
             plan = QuickPlan();
         } else if (arg == "--no-peer") {
             noPeer = true;
-        } else if (arg == "--json" && hasValue) {
-            jsonPath = argv[++i];
+        } else if (arg == "--no-million") {
+            noMillion = true;
         } else if (arg == "--large" && hasValue) {
             large = std::atoi(argv[++i]);
         } else if (arg == "--peer-large" && hasValue) {
             peerLarge = std::atoi(argv[++i]);
+        } else if (arg == "--million" && hasValue) {
+            million = std::atoi(argv[++i]);
         } else {
             Usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
         }
+        if (arg == "--large" || arg == "--peer-large" || arg == "--million") arguments.push_back(argv[i]);
     }
     if (noPeer) plan.withPeer = false;
     if (large > 0) plan.large = large;
     if (peerLarge >= 0) plan.peerLarge = peerLarge;
+    if (million >= 0) plan.million = million;
+    if (noMillion) plan.million = 0;
     if (plan.large < plan.small + plan.dragSpan + 50 || plan.mid > plan.large) {
         std::fprintf(stderr, "--large must be at least %d and %d\n", plan.small + plan.dragSpan + 50,
                      plan.mid);
@@ -155,25 +213,25 @@ int main(int argc, char** argv) {
     }
 
     SetProcessDPIAware();
+    if (!phase.empty()) return bench::RunPhaseHere(phase, plan, phaseOut);
     bench::RegisterHostClass();
     Results results;
     Describe(plan, results);
+    if (!bench::LoadDemoPictures()) results.notes.push_back("some of the demo's icons did not load");
     bench::Stopwatch total;
     bench::MeasurePlatformCosts(results);
     // Ours first: the heap then holds only what our control did to it, as in
-    // a program without the peer (allocation costs depend on the heap's past).
+    // a program without the peer (allocation costs depend on the heap's past);
+    // the peer runs in a process of its own.
     std::printf("measuring ListMsgs...\n");
     std::fflush(stdout);
     bench::RunOurControl(plan, results);
-    if (plan.withPeer) {
-        std::printf("measuring the RichEdit peer...\n");
-        std::fflush(stdout);
-        bench::RunRichEditPeer(plan, results);
-    }
-    // Last, so that the figures above are those of a run without it.
+    // Last in this process, so that the figures above are those of a run without it.
     std::printf("measuring ListMsgs in ANSI and in UTF-8 mode...\n");
     std::fflush(stdout);
     bench::RunEncodingComparison(plan, results);
+    RunChildPhases(plan, arguments, results);
+    bench::FreeDemoPictures();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.0f s", total.Seconds());
     results.environment.push_back({"run time", seconds});

@@ -3,94 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <string>
 
 #include "Clock.h"
 #include "DemoContent.h"
 #include "DemoSetup.h"
+#include "Format.h"
 #include "HostWindow.h"
 #include "ListMsgs.h"
+#include "OurWindow.h"
 #include "Workload.h"
 
 namespace bench {
 namespace {
-
-const int controlWidth = 300;
-const int controlHeight = 600;
-const int narrowWidth = 200;
-
-
-std::string Format(const char* format, double a, double b = 0) {
-    char text[300];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-std::string Format(const std::string& format, double a, double b = 0) {
-    return Format(format.c_str(), a, b);
-}
-
-// A control over the whole client area of its own visible top-level window.
-class Ours {
-public:
-    // A code page other than CP_ACP is set before anything else; see
-    // Control().TextEncoding() for whether the control took it.
-    explicit Ours(PictureDrawProc picture, UINT codePage = CP_ACP) {
-        host_ = MakeHostWindow("ListMsgs bench: ListMsgs", controlWidth, controlHeight);
-        control_ = std::make_unique<cListMsgs>(host_, GetModuleHandleA(nullptr));
-        if (codePage != CP_ACP) control_->SetTextEncoding(codePage);
-        parvelle::ConfigureControl(*control_, picture, nullptr);
-        PumpMessages();
-    }
-    ~Ours() {
-        control_.reset();
-        DestroyWindow(host_);
-        PumpMessages();  // takes the quit message the control's window posts
-    }
-    Ours(const Ours&) = delete;
-    Ours& operator=(const Ours&) = delete;
-
-    cListMsgs& Control() { return *control_; }
-    HWND Window() const { return control_->hwnd; }
-    int Stored() const { return static_cast<int>(control_->messages.size()); }
-    int ScrollPos() const { return GetScrollPos(control_->hwnd, SB_VERT); }
-
-    void Add(const ChatMessage& msg) {
-        control_->AddMessage(msg.title.c_str(), msg.Markup().c_str(), msg.style);
-    }
-    // Untimed. The window is hidden meanwhile, so that the scroll bar is not
-    // redrawn at every append; stops early once `budget` seconds have passed.
-    bool FillTo(int count, double budget) {
-        return FillWith(count, budget, [this](unsigned index) { Add(MakeChatMessage(index)); });
-    }
-    // The same with `add(index)` adding message `index`.
-    template <typename AddOne>
-    bool FillWith(int count, double budget, AddOne add) {
-        Stopwatch watch;
-        ShowWindow(Window(), SW_HIDE);
-        while (Stored() < count && watch.Seconds() < budget) add(static_cast<unsigned>(Stored()));
-        ShowWindow(Window(), SW_SHOW);
-        UpdateWindow(Window());
-        PumpMessages();
-        return Stored() >= count;
-    }
-    // Moves the top-level window, keeping its size; returns its rectangle.
-    RECT PlaceHost(int x, int y) {
-        SetWindowPos(host_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        RECT frame;
-        GetWindowRect(host_, &frame);
-        return frame;
-    }
-    void Resize(int width) {
-        RECT area = {0, 0, width, controlHeight};
-        control_->Move(&area);
-        UpdateWindow(Window());
-    }
-
-private:
-    HWND host_ = nullptr;
-    std::unique_ptr<cListMsgs> control_;
-};
 
 Figure MeasureAppend(Ours& ours, int batch) {
     Figure figure;
@@ -235,47 +160,40 @@ Figure MeasureDrag(Ours& ours, const Plan& plan, Results& results) {
     int last = first + plan.dragSpan;
     control.ScrollTo(control.messages[last].top - controlHeight / 2);
     UpdateWindow(ours.Window());
-    std::vector<double> samples;
-    for (int i = 0; i < plan.dragMoves; ++i) {
+    // Each move with the paint it causes; then, for reference, the handler alone.
+    std::vector<double> painted, handler;
+    for (int i = 0; i < 2 * plan.dragMoves; ++i) {
         const cMsg& target = control.messages[last - i % 2];
         LPARAM point = Point(x, target.top - ours.ScrollPos() + target.height / 2);
+        bool withPaint = i < plan.dragMoves;
         Stopwatch watch;
         SendMessageA(ours.Window(), WM_MOUSEMOVE, MK_LBUTTON, point);
-        samples.push_back(watch.Seconds());
+        if (withPaint) UpdateWindow(ours.Window());
+        (withPaint ? painted : handler).push_back(watch.Seconds());
         UpdateWindow(ours.Window());
     }
     const cMsg& middle = control.messages[first + plan.dragSpan / 2];
     if (middle.selFirst != 0 || middle.selLast != middle.ItemCount() - 1)
         results.notes.push_back("drag: a message inside the dragged span is not selected whole");
     SendMessageA(ours.Window(), WM_LBUTTONUP, 0, Point(x, 10));
-    figure.value = Median(samples);
+    figure.value = Median(painted);
     figure.samples = plan.dragMoves;
+    Figure alone = figure;
+    alone.value = Median(handler);
+    results.ours["drag_handler"] = alone;
     PumpMessages();
     return figure;
 }
 
 void MeasureTick(const Plan& plan, Results& results) {
-    Ours ours(IconPicture);
+    Ours ours;
     parvelle::AddSamples(ours.Control());
     UpdateWindow(ours.Window());
     PumpMessages();
     const int stored = ours.Stored();
 
-    // The tick as the timer calls it; the window is painted outside the timing.
+    // The tick as the timer calls it, with the paint it causes.
     unsigned long before = PictureCalls();
-    std::vector<double> ticks;
-    for (int i = 0; i < plan.ticks; ++i) {
-        Stopwatch watch;
-        ours.Control().OnTimer();
-        ticks.push_back(watch.Seconds());
-        UpdateWindow(ours.Window());
-    }
-    double pictures = static_cast<double>(PictureCalls() - before) / plan.ticks;
-    Figure tick = Count(Median(ticks), stored);
-    tick.samples = plan.ticks;
-    results.ours["tick"] = tick;
-    results.ours["tick_pictures"] = Count(pictures, stored);
-
     std::vector<double> painted;
     for (int i = 0; i < plan.ticks; ++i) {
         Stopwatch watch;
@@ -283,9 +201,19 @@ void MeasureTick(const Plan& plan, Results& results) {
         UpdateWindow(ours.Window());
         painted.push_back(watch.Seconds());
     }
-    Figure tickPainted = Count(Median(painted), stored);
-    tickPainted.samples = plan.ticks;
-    results.ours["tick_painted"] = tickPainted;
+    double pictures = static_cast<double>(PictureCalls() - before) / plan.ticks;
+    results.ours["tick"] = MedianOf(painted, stored);
+    results.ours["tick_pictures"] = Count(pictures, stored);
+
+    // For reference: the handler alone, the window painted outside the timing.
+    std::vector<double> ticks;
+    for (int i = 0; i < plan.ticks; ++i) {
+        Stopwatch watch;
+        ours.Control().OnTimer();
+        ticks.push_back(watch.Seconds());
+        UpdateWindow(ours.Window());
+    }
+    results.ours["tick_handler"] = MedianOf(ticks, stored);
 
     // The WM_PAINT alone, for reference: one copy of the back buffer.
     std::vector<double> paints;
@@ -295,9 +223,7 @@ void MeasureTick(const Plan& plan, Results& results) {
         UpdateWindow(ours.Window());
         paints.push_back(watch.Seconds());
     }
-    Figure paint = Count(Median(paints), stored);
-    paint.samples = plan.ticks;
-    results.ours["paint"] = paint;
+    results.ours["paint"] = MedianOf(paints, stored);
 }
 
 void MeasureAt(Ours& ours, const Plan& plan, const std::string& size, Results& results,
@@ -341,7 +267,7 @@ struct EncodingSide {
     std::vector<double> relayouts;
     int narrowHeight = 0;
 
-    explicit EncodingSide(UINT codePage) : ours(CheapPicture, codePage), utf8(codePage == CP_UTF8) {}
+    explicit EncodingSide(UINT codePage) : ours(codePage), utf8(codePage == CP_UTF8) {}
 
     void Add(unsigned index, Text text) {
         EncodedMessage msg = Encoded(index, text, utf8);
@@ -370,12 +296,6 @@ struct EncodingSide {
         PumpMessages();
     }
 };
-
-Figure MedianOf(const std::vector<double>& samples, int stored) {
-    Figure figure = Count(Median(samples), stored);
-    figure.samples = static_cast<int>(samples.size());
-    return figure;
-}
 
 // Both modes over one workload, each control in its own window beside the
 // other's (visible together, neither covering the other). The timed runs
@@ -489,7 +409,7 @@ void MeasureMixedScripts(const Plan& plan, Results& results) {
 void RunEncodingComparison(const Plan& plan, Results& results) {
     RegisterWindowClass(GetModuleHandleA(nullptr));
     {
-        Ours probe(CheapPicture, CP_UTF8);
+        Ours probe(CP_UTF8);
         if (probe.Control().TextEncoding() != CP_UTF8) {
             results.environment.push_back({"UTF-8 mode", "refused by SetTextEncoding(CP_UTF8): not measured"});
             results.notes.push_back("UTF-8 mode is not available: SetTextEncoding(CP_UTF8) returned -1");
@@ -512,7 +432,7 @@ void RunEncodingComparison(const Plan& plan, Results& results) {
 void RunOurControl(const Plan& plan, Results& results) {
     RegisterWindowClass(GetModuleHandleA(nullptr));
     {
-        Ours ours(CheapPicture);
+        Ours ours;
         ours.Add(MakeChatMessage(0));
         // Every timed operation ends with UpdateWindow: it only paints when
         // the window system keeps an update region for the window.

@@ -3,213 +3,39 @@
 #include <cmath>
 #include <vector>
 
+#include "ReportRows.h"
+#include "Targets.h"
+
 namespace bench {
 namespace {
 
-enum class Kind { Seconds, SecondsPerMessage, Bytes, Count };
-
-struct Row {
-    const char* label;
-    Kind kind;
-    const char* ours;  // key in Results::ours, or null
-    const char* peer;  // key in Results::peer, or null
-};
-
-// The "large" rows compare with the peer's largest store.
-const Row rows[] = {
-    {"append + repaint, per message", Kind::Seconds, "append.small", "append.small"},
-    {"append + repaint, per message", Kind::Seconds, "append.large", "append.large"},
-    {"re-layout (one resize), whole list", Kind::Seconds, "relayout.small", "relayout.small"},
-    {"re-layout (one resize), whole list", Kind::Seconds, "relayout.mid", nullptr},
-    {"re-layout (one resize), whole list", Kind::Seconds, "relayout.large", "relayout.large"},
-    {"re-layout, per message", Kind::SecondsPerMessage, "relayout.small", "relayout.small"},
-    {"re-layout, per message", Kind::SecondsPerMessage, "relayout.mid", nullptr},
-    {"re-layout, per message", Kind::SecondsPerMessage, "relayout.large", "relayout.large"},
-    {"page down + repaint, per page", Kind::Seconds, "page.small", "page.small"},
-    {"page down + repaint, per page", Kind::Seconds, "page.large", "page.large"},
-    {"animation tick: OnTimer() (demo's 25)", Kind::Seconds, "tick", nullptr},
-    {"  tick + its WM_PAINT", Kind::Seconds, "tick_painted", nullptr},
-    {"  pictures redrawn per tick", Kind::Count, "tick_pictures", nullptr},
-    {"  WM_PAINT alone (back buffer copy)", Kind::Seconds, "paint", nullptr},
-    {"drag: one WM_MOUSEMOVE over 1,000 msgs", Kind::Seconds, "drag", nullptr},
-    {"working set growth per message", Kind::Bytes, "ws_per_msg", "ws_per_msg"},
-    {"private bytes growth per message", Kind::Bytes, "private_per_msg", nullptr},
-    {"GDI objects (control's own count)", Kind::Count, "gdi.small", nullptr},
-    {"GDI objects (control's own count)", Kind::Count, "gdi.large", nullptr},
-    {"GDI objects after destroying it", Kind::Count, "gdi.after", nullptr},
-    {"GDI objects (GetGuiResources)", Kind::Count, "gui_gdi.small", "gui_gdi.small"},
-    {"GDI objects (GetGuiResources)", Kind::Count, "gui_gdi.large", "gui_gdi.large"},
-};
-
-// Our control over the same text: `ours` is the key of ANSI mode, `peer` that of UTF-8 mode.
-const Row encodingRows[] = {
-    {"append + repaint per message, ASCII", Kind::Seconds, "append.ascii_ansi", "append.ascii_utf8"},
-    {"re-layout (one resize), ASCII", Kind::Seconds, "relayout.ascii_ansi", "relayout.ascii_utf8"},
-    {"append + repaint per message, Polish", Kind::Seconds, "append.polish_ansi", "append.polish_utf8"},
-    {"re-layout (one resize), Polish", Kind::Seconds, "relayout.polish_ansi", "relayout.polish_utf8"},
-};
-
-// Our control in UTF-8 mode: `ours` is the key of Polish text, `peer` that of
-// other scripts. Informational, no targets.
-const Row scriptRows[] = {
-    {"append + repaint per message, mixed scripts (UTF-8)", Kind::Seconds, "append.polish_utf8",
-     "append.mixed_utf8"},
-    {"re-layout (one resize), mixed scripts (UTF-8)", Kind::Seconds, "relayout.polish_utf8",
-     "relayout.mixed_utf8"},
-    {"page down + repaint per page, mixed scripts (UTF-8)", Kind::Seconds, "page.polish_utf8",
-     "page.mixed_utf8"},
-};
-
-const Row platformRows[] = {
-    {"scroll bar redraw (SetScrollPos, redraw)", Kind::Seconds, "scrollbar", nullptr},
-    {"WM_PAINT copying a client-sized bitmap", Kind::Seconds, "paint", nullptr},
-    {"PeekMessageA (PM_NOREMOVE)", Kind::Seconds, "peek", nullptr},
-    {"FillRect of the client area, memory DC", Kind::Seconds, "backbuffer_fill", nullptr},
-    {"one 2,600-byte allocation (a message's items)", Kind::Seconds, "alloc.small", nullptr},
-    {"one 2,600-byte allocation (a message's items)", Kind::Seconds, "alloc.mid", nullptr},
-    {"one 2,600-byte allocation (a message's items)", Kind::Seconds, "alloc.large", nullptr},
-};
-
-const Figure* Find(const std::map<std::string, Figure>& figures, const char* key) {
-    if (!key) return nullptr;
-    auto found = figures.find(key);
-    return found == figures.end() || !found->second.Valid() ? nullptr : &found->second;
+// Peer over ours, only where both were taken at the same store size.
+double PeerOverOurs(const Figure* ours, const Figure* peer, Kind kind) {
+    if (kind == Kind::Count || !SameSize(ours, peer)) return NAN;
+    return ValueOf(*peer, kind) / ValueOf(*ours, kind);
 }
 
-double ValueOf(const Figure& figure, Kind kind) {
-    if (kind == Kind::SecondsPerMessage) return figure.stored ? figure.value / figure.stored : NAN;
-    return figure.value;
+// Seconds per message of a load.
+double PerMessage(const Figure* figure) {
+    return figure && figure->stored ? figure->value / figure->stored : NAN;
 }
 
-std::string Grouped(long long n) {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
+double OverBuildAlone(const Results& results, const HistoryRow& row, const Figure* figure) {
+    if (!row.load || std::string(row.key) == buildAloneKey || std::string(row.key).rfind("history.", 0) != 0)
+        return NAN;
+    return Ratio(figure, Find(results.ours, buildAloneKey));
 }
 
-std::string Shown(double value, Kind kind) {
-    char text[40];
-    if (std::isnan(value)) return "-";
-    switch (kind) {
-        case Kind::Seconds:
-        case Kind::SecondsPerMessage:
-            if (value < 1e-3)
-                std::snprintf(text, sizeof text, "%.1f us", value * 1e6);
-            else if (value < 1)
-                std::snprintf(text, sizeof text, "%.2f ms", value * 1e3);
-            else
-                std::snprintf(text, sizeof text, "%.2f s", value);
-            return text;
-        case Kind::Bytes:
-            std::snprintf(text, sizeof text, "%.0f B", value);
-            return text;
-        case Kind::Count:
-            if (value == std::floor(value)) return Grouped(static_cast<long long>(value));
-            std::snprintf(text, sizeof text, "%.1f", value);
-            return text;
-    }
-    return "-";
+const Figure* HostileAt(const Results& results, const HostileRow& row, const char* size) {
+    return Find(results.ours, std::string(row.key) + "." + size);
 }
 
-enum class Compare { AtMost, AtLeast, Below, Equal };
-
-// An estimated figure is shown with a leading "~".
-std::string Marked(const Figure* figure, double value, Kind kind) {
-    return (figure && figure->estimated ? "~" : "") + Shown(value, kind);
-}
-
-struct Target {
-    std::string name;
-    double value;
-    Compare compare;
-    double limit;
-    std::string shown;
-    bool Known() const { return !std::isnan(value); }
-    bool Pass() const {
-        switch (compare) {
-            case Compare::AtMost: return value <= limit;
-            case Compare::AtLeast: return value >= limit;
-            case Compare::Below: return value < limit;
-            case Compare::Equal: return value == limit;
-        }
-        return false;
-    }
-};
-
-double Ratio(const Figure* top, const Figure* bottom) {
-    return top && bottom && bottom->value != 0 ? top->value / bottom->value : NAN;
-}
-
-std::string Times(double ratio) {
-    if (std::isnan(ratio)) return "-";
-    char text[40];
-    std::snprintf(text, sizeof text, ratio < 10 ? "%.2fx" : "%.0fx", ratio);
-    return text;
-}
-
-std::string Trimmed(const char* label) {
-    while (*label == ' ') ++label;
-    return label;
-}
-
-double ValueOrNan(const Figure* figure) { return figure ? figure->value : NAN; }
-
-std::vector<Target> Evaluate(const Plan& plan, const Results& r) {
-    const Figure* appendSmall = Find(r.ours, "append.small");
-    const Figure* pageSmall = Find(r.ours, "page.small");
-    const Figure* relayout = Find(r.ours, "relayout.large");
-    const Figure* gdiSmall = Find(r.ours, "gdi.small");
-    const Figure* gdiLarge = Find(r.ours, "gdi.large");
-    const std::string small = Grouped(plan.small), large = Grouped(plan.large);
-    std::vector<Target> targets;
-    auto ratioTarget = [&](const std::string& name, double ratio, Compare compare, double limit) {
-        targets.push_back({name, ratio, compare, limit, Times(ratio)});
-    };
-    auto timeTarget = [&](const std::string& name, const Figure* figure, double limit) {
-        targets.push_back({name, ValueOrNan(figure), Compare::Below, limit,
-                           Marked(figure, ValueOrNan(figure), Kind::Seconds)});
-    };
-
-    ratioTarget("append: peer / ours at " + small + " >= 50x",
-                Ratio(Find(r.peer, "append.small"), appendSmall), Compare::AtLeast, 50);
-    ratioTarget("append: at " + large + " / at " + small + " <= 1.5x",
-                Ratio(Find(r.ours, "append.large"), appendSmall), Compare::AtMost, 1.5);
-    // A shorter run keeps the budget per message: 300 ms per 100,000.
-    int relaidOut = relayout ? relayout->stored : plan.large;
-    double relayoutLimit = 0.3 * relaidOut / 100000.0;
-    timeTarget("re-layout of " + Grouped(relaidOut) + " msgs < " + Shown(relayoutLimit, Kind::Seconds),
-               relayout, relayoutLimit);
-    ratioTarget("page: ours / peer at " + small + " <= 1/5",
-                Ratio(pageSmall, Find(r.peer, "page.small")), Compare::AtMost, 0.2);
-    ratioTarget("page: at " + large + " / at " + small + " <= 1.5x",
-                Ratio(Find(r.ours, "page.large"), pageSmall), Compare::AtMost, 1.5);
-    timeTarget("animation tick < 0.5 ms", Find(r.ours, "tick"), 0.5e-3);
-    timeTarget("drag move < 5 ms", Find(r.ours, "drag"), 5e-3);
-    const char* const encodingTargets[] = {"append, ASCII", "re-layout, ASCII", "append, Polish",
-                                           "re-layout, Polish"};
-    static_assert(sizeof encodingTargets / sizeof *encodingTargets == sizeof encodingRows / sizeof *encodingRows,
-                  "one target for each encoding row");
-    for (size_t i = 0; i < sizeof encodingRows / sizeof *encodingRows; ++i) {
-        const Figure* ansi = Find(r.ours, encodingRows[i].ours);
-        const Figure* utf8 = Find(r.ours, encodingRows[i].peer);
-        std::string stored = ansi ? " at " + Grouped(ansi->stored) : std::string();
-        ratioTarget(std::string("UTF-8 / ANSI ") + encodingTargets[i] + stored + " <= 1.5x",
-                    Ratio(utf8, ansi), Compare::AtMost, 1.5);
-    }
-    double growth = gdiSmall && gdiLarge ? gdiLarge->value - gdiSmall->value : NAN;
-    targets.push_back({"GDI objects: same at " + small + " and " + large, growth, Compare::Equal, 0,
-                       std::isnan(growth) ? "-"
-                                          : Shown(gdiSmall->value, Kind::Count) + " vs " +
-                                                Shown(gdiLarge->value, Kind::Count)});
-    return targets;
-}
-
-std::string StoredOf(const Figure* figure) {
-    return figure && figure->stored ? Grouped(figure->stored) : "";
+// The table's heading of the history rows of one count.
+std::string HistoryHeading(const HistoryRow& row, const Figure* figure) {
+    std::string count = figure && figure->stored ? Grouped(figure->stored) : "?";
+    if (std::string(row.key).rfind("million.", 0) == 0)
+        return count + " messages through AddMessages in one run (child process; re-layout informational)";
+    return count + " messages at once, each way in a fresh control, taking turns (child process)";
 }
 
 // JSON text of a number; NaN becomes null.
@@ -242,39 +68,24 @@ void WriteFigures(std::FILE* out, const std::map<std::string, Figure>& figures) 
     std::fprintf(out, "\n  }");
 }
 
-const char* UnitOf(Kind kind) {
-    switch (kind) {
-        case Kind::Seconds: return "s";
-        case Kind::SecondsPerMessage: return "s/message";
-        case Kind::Bytes: return "bytes";
-        case Kind::Count: return "count";
-    }
-    return "";
-}
-
-}  // namespace
-
-void PrintReport(const Plan& plan, const Results& results, std::FILE* out) {
-    std::fprintf(out,
-                 "\nListMsgs benchmark%s: medians. Append, re-layout and page include the WM_PAINT\n"
-                 "they cause (UpdateWindow); the tick and the drag move time the handler alone.\n",
-                 plan.quick ? " (--quick)" : "");
-    for (const auto& [name, value] : results.environment)
-        std::fprintf(out, "  %-13s %s\n", (name + ":").c_str(), value.c_str());
+void PrintMain(const Results& results, std::FILE* out) {
     std::fprintf(out, "\n%-38s %9s %11s   %9s %11s   %9s\n", "figure", "stored", "ListMsgs", "stored",
                  "RichEdit", "peer/ours");
     std::fprintf(out, "%s\n", std::string(38 + 2 * 24 + 12, '-').c_str());
-    for (const Row& row : rows) {
+    for (const Row& row : mainRows) {
         const Figure* ours = Find(results.ours, row.ours);
         const Figure* peer = Find(results.peer, row.peer);
         if (!ours && !peer) continue;
         double oursValue = ours ? ValueOf(*ours, row.kind) : NAN;
         double peerValue = peer ? ValueOf(*peer, row.kind) : NAN;
-        std::string ratio = row.kind == Kind::Count ? "" : Times(peer && ours ? peerValue / oursValue : NAN);
+        std::string ratio = row.kind == Kind::Count ? "" : Times(PeerOverOurs(ours, peer, row.kind));
         std::fprintf(out, "%-38s %9s %11s   %9s %11s   %9s\n", row.label, StoredOf(ours).c_str(),
                      Marked(ours, oursValue, row.kind).c_str(), StoredOf(peer).c_str(),
                      Marked(peer, peerValue, row.kind).c_str(), ratio.c_str());
     }
+}
+
+void PrintEncodings(const Results& results, std::FILE* out) {
     bool encodings = false;
     for (const Row& row : encodingRows) {
         const Figure* ansi = Find(results.ours, row.ours);
@@ -305,6 +116,45 @@ void PrintReport(const Plan& plan, const Results& results, std::FILE* out) {
                      Shown(ValueOrNan(latin), row.kind).c_str(), StoredOf(mixed).c_str(),
                      Shown(ValueOrNan(mixed), row.kind).c_str(), Times(Ratio(mixed, latin)).c_str());
     }
+}
+
+void PrintHistory(const Results& results, std::FILE* out) {
+    std::string heading;
+    for (const HistoryRow& row : historyRows) {
+        const Figure* figure = Find(results.ours, row.key);
+        if (!figure) continue;
+        std::string rowHeading = HistoryHeading(row, figure);
+        if (heading.empty())
+            std::fprintf(out, "\nHistory loading: ListMsgs\n%-50s %9s %11s %11s   %12s\n%s\n", "figure", "stored",
+                         "total", "per message", "/build alone", std::string(50 + 10 + 12 + 12 + 15, '-').c_str());
+        if (rowHeading != heading) std::fprintf(out, "%s\n", rowHeading.c_str());
+        heading = rowHeading;
+        std::fprintf(out, "  %-48s %9s %11s %11s   %12s\n", row.label, StoredOf(figure).c_str(),
+                     Shown(figure->value, row.kind).c_str(),
+                     row.load ? Shown(PerMessage(figure), Kind::Seconds).c_str() : "",
+                     Times(OverBuildAlone(results, row, figure)).c_str());
+    }
+}
+
+void PrintHostile(const Results& results, std::FILE* out) {
+    bool any = false;
+    for (const HostileRow& row : hostileRows) {
+        const Figure* once = HostileAt(results, row, "1x");
+        const Figure* twice = HostileAt(results, row, "2x");
+        if (!once && !twice) continue;
+        if (!any)
+            std::fprintf(out, "\nHostile bodies: one message in a fresh control, each in a child process; 2x "
+                              "doubles the body\n%-46s %9s %11s   %9s %11s   %7s  %s\n%s\n",
+                         "figure", "1x", "", "2x", "", "2x/1x", "size in",
+                         std::string(46 + 2 * 24 + 10 + 14, '-').c_str());
+        any = true;
+        std::fprintf(out, "%-46s %9s %11s   %9s %11s   %7s  %s\n", row.label, StoredOf(once).c_str(),
+                     Shown(ValueOrNan(once), row.kind).c_str(), StoredOf(twice).c_str(),
+                     Shown(ValueOrNan(twice), row.kind).c_str(), Times(Ratio(twice, once)).c_str(), row.unit);
+    }
+}
+
+void PrintPlatform(const Results& results, std::FILE* out) {
     if (!results.platform.empty())
         std::fprintf(out, "\nPlatform reference (plain windows of the bench and the heap, same run)\n");
     for (const Row& row : platformRows) {
@@ -314,9 +164,25 @@ void PrintReport(const Plan& plan, const Results& results, std::FILE* out) {
         std::fprintf(out, "  %-44s %11s%s\n", row.label, Shown(figure->value, row.kind).c_str(),
                      stored.c_str());
     }
+}
+
+}  // namespace
+
+void PrintReport(const Plan& plan, const Results& results, std::FILE* out) {
+    std::fprintf(out,
+                 "\nListMsgs benchmark%s: medians. Every timed figure includes the WM_PAINT it causes\n"
+                 "(UpdateWindow) unless its row says \"alone\". peer/ours only at equal store sizes.\n",
+                 plan.quick ? " (--quick)" : "");
+    for (const auto& [name, value] : results.environment)
+        std::fprintf(out, "  %-13s %s\n", (name + ":").c_str(), value.c_str());
+    PrintMain(results, out);
+    PrintHistory(results, out);
+    PrintHostile(results, out);
+    PrintEncodings(results, out);
+    PrintPlatform(results, out);
     std::fprintf(out, "\nTargets\n");
     for (const Target& target : Evaluate(plan, results))
-        std::fprintf(out, "  %-4s %-46s %s\n", !target.Known() ? "n/a" : target.Pass() ? "PASS" : "MISS",
+        std::fprintf(out, "  %-4s %-56s %s\n", !target.Known() ? "n/a" : target.Pass() ? "PASS" : "MISS",
                      target.name.c_str(), target.shown.c_str());
     if (!results.notes.empty()) std::fprintf(out, "\nNotes\n");
     for (const std::string& note : results.notes) std::fprintf(out, "  - %s\n", note.c_str());
@@ -334,7 +200,7 @@ bool WriteJson(const Plan& plan, const Results& results, const std::string& path
     }
     std::fprintf(out, "\n  },\n  \"rows\": [");
     comma = "";
-    for (const Row& row : rows) {
+    for (const Row& row : mainRows) {
         const Figure* ours = Find(results.ours, row.ours);
         const Figure* peer = Find(results.peer, row.peer);
         if (!ours && !peer) continue;
@@ -345,7 +211,35 @@ bool WriteJson(const Plan& plan, const Results& results, const std::string& path
                      "\"peer_stored\": %d, \"peer\": %s, \"peer_over_ours\": %s}",
                      comma, Quoted(Trimmed(row.label)).c_str(), UnitOf(row.kind), ours ? ours->stored : 0,
                      Number(oursValue).c_str(), peer ? peer->stored : 0, Number(peerValue).c_str(),
-                     Number(row.kind == Kind::Count || !ours || !peer ? NAN : peerValue / oursValue).c_str());
+                     Number(PeerOverOurs(ours, peer, row.kind)).c_str());
+        comma = ",";
+    }
+    std::fprintf(out, "\n  ],\n  \"history_rows\": [");
+    comma = "";
+    for (const HistoryRow& row : historyRows) {
+        const Figure* figure = Find(results.ours, row.key);
+        if (!figure) continue;
+        std::fprintf(out,
+                     "%s\n    {\"figure\": %s, \"key\": %s, \"unit\": \"%s\", \"stored\": %d, \"value\": %s, "
+                     "\"per_message\": %s, \"over_build_alone\": %s}",
+                     comma, Quoted(Trimmed(row.label)).c_str(), Quoted(row.key).c_str(), UnitOf(row.kind),
+                     figure->stored, Number(figure->value).c_str(),
+                     Number(row.load ? PerMessage(figure) : NAN).c_str(),
+                     Number(OverBuildAlone(results, row, figure)).c_str());
+        comma = ",";
+    }
+    std::fprintf(out, "\n  ],\n  \"hostile_rows\": [");
+    comma = "";
+    for (const HostileRow& row : hostileRows) {
+        const Figure* once = HostileAt(results, row, "1x");
+        const Figure* twice = HostileAt(results, row, "2x");
+        if (!once && !twice) continue;
+        std::fprintf(out,
+                     "%s\n    {\"figure\": %s, \"unit\": \"%s\", \"size_unit\": %s, \"size_1x\": %d, "
+                     "\"value_1x\": %s, \"size_2x\": %d, \"value_2x\": %s, \"growth\": %s}",
+                     comma, Quoted(row.label).c_str(), UnitOf(row.kind), Quoted(row.unit).c_str(),
+                     once ? once->stored : 0, Number(ValueOrNan(once)).c_str(), twice ? twice->stored : 0,
+                     Number(ValueOrNan(twice)).c_str(), Number(Ratio(twice, once)).c_str());
         comma = ",";
     }
     std::fprintf(out, "\n  ],\n  \"encoding_rows\": [");
@@ -379,9 +273,9 @@ bool WriteJson(const Plan& plan, const Results& results, const std::string& path
     std::fprintf(out, "\n  ],\n  \"targets\": [");
     comma = "";
     for (const Target& target : Evaluate(plan, results)) {
-        std::fprintf(out, "%s\n    {\"target\": %s, \"value\": %s, \"limit\": %s, \"pass\": %s}", comma,
-                     Quoted(target.name).c_str(), Number(target.value).c_str(),
-                     Number(target.limit).c_str(),
+        std::fprintf(out, "%s\n    {\"target\": %s, \"value\": %s, \"limit\": %s, \"shown\": %s, \"pass\": %s}",
+                     comma, Quoted(target.name).c_str(), Number(target.value).c_str(),
+                     Number(target.limit).c_str(), Quoted(target.shown).c_str(),
                      !target.Known() ? "null" : target.Pass() ? "true" : "false");
         comma = ",";
     }

@@ -26,6 +26,9 @@ inline Figure Count(double value, int stored) {
     return figure;
 }
 
+// The median of timed runs (seconds), at a store size.
+Figure MedianOf(const std::vector<double>& samples, int stored);
+
 // Figures by key ("append.small", "relayout.large", ...), one map per control.
 struct Results {
     std::map<std::string, Figure> ours;
@@ -44,10 +47,11 @@ struct Plan {
     int small = 1000;       // our append, scroll and GDI figures
     int mid = 10000;        // our first re-layout size
     int large = 100000;     // our large-store figures
-    int appendBatch = 200;  // appends timed at each store size
+    int appendBatch = 200;  // appends timed at each store size, by both controls: the
+                            // later figures of both are then at the same size
     int peerSmall = 1000;
-    int peerLarge = 3000;   // 0: not measured
-    int peerAppendBatch = 30;
+    int peerLarge = 100000;  // 0: not measured; as our large store, for ratios at equal sizes
+    double peerFillBudget = 300;  // seconds of untimed filling of the peer at most
     int resizeRuns = 5;     // 300 -> 200 -> 300 round trips (at most)
     int dragSpan = 1000;    // messages a drag move spans
     int dragMoves = 60;
@@ -61,6 +65,11 @@ struct Plan {
     double encodingFillBudget = 60;  // seconds of untimed filling of each control at most
     // UTF-8 mode over other scripts (informational) and over Polish as its reference.
     int encodingPages = 200;  // pages down from the top at most
+    // History loading, in child processes: messages loaded at once, rounds of
+    // the three ways, and the one-run load of a million (0: not run).
+    int history = 100000;
+    int historyRounds = 5;
+    int million = 1000000;
 };
 
 }  // namespace bench

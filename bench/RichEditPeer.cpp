@@ -7,12 +7,14 @@
 
 #include "Clock.h"
 #include "DemoContent.h"
+#include "Format.h"
 #include "HostWindow.h"
 #include "Workload.h"
 
 namespace bench {
 namespace {
 
+// The same sizes as our control's (OurWindow.h).
 const int controlWidth = 300;
 const int controlHeight = 600;
 const int narrowWidth = 200;
@@ -21,7 +23,7 @@ const int narrowWidth = 200;
 // pixels. Tahoma's em is 2048 of its 2472 cell units; 15 twips per pixel at 96 dpi.
 LONG TwipsOf(const LOGFONTA& font) { return font.lfHeight * 15 * 2048 / 2472; }
 
-CHARFORMAT2A Format(const LOGFONTA& font, bool bold, COLORREF colour) {
+CHARFORMAT2A CharFormat(const LOGFONTA& font, bool bold, COLORREF colour) {
     CHARFORMAT2A format;
     std::memset(&format, 0, sizeof format);
     format.cbSize = sizeof format;
@@ -33,6 +35,17 @@ CHARFORMAT2A Format(const LOGFONTA& font, bool bold, COLORREF colour) {
     std::strcpy(format.szFaceName, font.lfFaceName);
     return format;
 }
+
+// A message as the peer gets it: its three runs and their formats.
+struct PeerMessage {
+    std::string runs[3];
+    CHARFORMAT2A formats[3];
+    explicit PeerMessage(const ChatMessage& msg)
+        : runs{msg.title + " " + TimeStamp() + "\r\n" + msg.boldWord, " " + msg.middle + " ",
+               msg.colourWord + "\r\n"},
+          formats{CharFormat(parvelle::BodyFont(), true, 0), CharFormat(parvelle::BodyFont(), false, 0),
+                  CharFormat(parvelle::BodyFont(), false, msg.colour)} {}
+};
 
 class Peer {
 public:
@@ -46,7 +59,7 @@ public:
         if (!edit_) return;
         SendMessageA(edit_, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
         SendMessageA(edit_, EM_SETBKGNDCOLOR, 0, 0x00B7F5FF);
-        CHARFORMAT2A body = Format(parvelle::BodyFont(), false, 0);
+        CHARFORMAT2A body = CharFormat(parvelle::BodyFont(), false, 0);
         SendMessageA(edit_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&body));
         UpdateWindow(edit_);
     }
@@ -63,32 +76,34 @@ public:
 
     // Three runs: the header line and the bold first word; the plain words;
     // the coloured last word.
-    void Append(const ChatMessage& msg) {
-        std::string header = msg.title + " " + TimeStamp() + "\r\n" + msg.boldWord;
-        std::string plain = " " + msg.middle + " ";
-        std::string coloured = msg.colourWord + "\r\n";
-        AppendRun(header, Format(parvelle::BodyFont(), true, 0));
-        AppendRun(plain, Format(parvelle::BodyFont(), false, 0));
-        AppendRun(coloured, Format(parvelle::BodyFont(), false, msg.colour));
+    void Append(const PeerMessage& msg) {
+        for (int i = 0; i < 3; ++i) AppendRun(msg.runs[i], msg.formats[i]);
         ++stored_;
     }
+    void Append(const ChatMessage& msg) { Append(PeerMessage(msg)); }
 
-    // Appends a message and shows the end, painted.
-    void AppendShown(const ChatMessage& msg) {
+    // Appends a message as a host would: its three runs with redraw off,
+    // then one paint of the end of the log.
+    void AppendShown(const PeerMessage& msg) {
+        SendMessageA(edit_, WM_SETREDRAW, FALSE, 0);
         Append(msg);
-        SendMessageA(edit_, WM_VSCROLL, SB_BOTTOM, 0);
-        UpdateWindow(edit_);
+        ShowEnd();
     }
 
-    // Untimed filling: no redraw while appending.
-    void FillTo(int count) {
-        SendMessageA(edit_, WM_SETREDRAW, FALSE, 0);
-        while (stored_ < count) Append(MakeChatMessage(static_cast<unsigned>(stored_)));
-        SendMessageA(edit_, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(edit_, nullptr, TRUE);
-        SendMessageA(edit_, WM_VSCROLL, SB_BOTTOM, 0);
-        UpdateWindow(edit_);
+    // Untimed filling, with redraw off. Turning redraw on costs this RichEdit
+    // more than in proportion to what was appended meanwhile (10,000 messages
+    // at once: minutes), so it is turned on and the end shown every `chunk`
+    // messages. Stops early once `budget` seconds have passed.
+    bool FillTo(int count, double budget, int chunk = 1000) {
+        Stopwatch watch;
+        while (stored_ < count && watch.Seconds() < budget) {
+            SendMessageA(edit_, WM_SETREDRAW, FALSE, 0);
+            for (int i = 0; i < chunk && stored_ < count; ++i)
+                Append(MakeChatMessage(static_cast<unsigned>(stored_)));
+            ShowEnd();
+        }
         PumpMessages();
+        return stored_ >= count;
     }
 
     void Resize(int width) {
@@ -105,7 +120,15 @@ public:
     }
 
 private:
-    void AppendRun(const std::string& text, CHARFORMAT2A format) {
+    // Redraw on again, then one paint of the end.
+    void ShowEnd() {
+        SendMessageA(edit_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(edit_, nullptr, TRUE);
+        SendMessageA(edit_, WM_VSCROLL, SB_BOTTOM, 0);
+        UpdateWindow(edit_);
+    }
+
+    void AppendRun(const std::string& text, CHARFORMAT2A format) const {
         CHARRANGE end = {-1, -1};
         SendMessageA(edit_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
         SendMessageA(edit_, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
@@ -122,7 +145,8 @@ Figure MeasureAppend(Peer& peer, int batch) {
     figure.stored = peer.Stored();
     std::vector<double> samples;
     for (int i = 0; i < batch; ++i) {
-        ChatMessage msg = MakeChatMessage(static_cast<unsigned>(peer.Stored()));
+        // Ready before the watch starts, as our control's text is.
+        PeerMessage msg(MakeChatMessage(static_cast<unsigned>(peer.Stored())));
         Stopwatch watch;
         peer.AppendShown(msg);
         samples.push_back(watch.Seconds());
@@ -134,7 +158,10 @@ Figure MeasureAppend(Peer& peer, int batch) {
 }
 
 // One re-layout is one width change; a 300 -> 200 -> 300 round trip gives two.
-Figure MeasureRelayout(Peer& peer, const Plan& plan) {
+// When nothing is measured after it (`last`), a change that took longer than
+// the budget is not followed by the way back: this RichEdit's re-layout grows
+// faster than its text (4.4 s at 10,000 messages here).
+Figure MeasureRelayout(Peer& peer, const Plan& plan, bool last) {
     Figure figure;
     figure.stored = peer.Stored();
     std::vector<double> samples;
@@ -142,6 +169,7 @@ Figure MeasureRelayout(Peer& peer, const Plan& plan) {
         Stopwatch narrow;
         peer.Resize(narrowWidth);
         samples.push_back(narrow.Seconds());
+        if (last && samples.back() > plan.relayoutBudget) return samples.back();
         Stopwatch wide;
         peer.Resize(controlWidth);
         samples.push_back(wide.Seconds());
@@ -179,11 +207,11 @@ Figure MeasurePaging(Peer& peer, const Plan& plan) {
 }
 
 
-void MeasureAt(Peer& peer, const Plan& plan, const std::string& size, Results& results) {
+void MeasureAt(Peer& peer, const Plan& plan, const std::string& size, Results& results, bool last) {
     results.peer["gui_gdi." + size] = Count(SystemGdiObjects(), peer.Stored());
-    results.peer["append." + size] = MeasureAppend(peer, plan.peerAppendBatch);
+    results.peer["append." + size] = MeasureAppend(peer, plan.appendBatch);
     results.peer["page." + size] = MeasurePaging(peer, plan);
-    results.peer["relayout." + size] = MeasureRelayout(peer, plan);
+    results.peer["relayout." + size] = MeasureRelayout(peer, plan, last);
 }
 
 }  // namespace
@@ -198,22 +226,32 @@ bool RunRichEditPeer(const Plan& plan, Results& results) {
         results.notes.push_back("the RichEdit window could not be created: no peer figures");
         return false;
     }
-    peer.FillTo(plan.peerSmall - 1);
-    peer.Append(MakeChatMessage(static_cast<unsigned>(peer.Stored())));
-    SendMessageA(peer.Edit(), WM_VSCROLL, SB_BOTTOM, 0);
-    if (!HasPendingPaint(peer.Edit()))
-        results.notes.push_back("the RichEdit leaves no update region after an append: it "
-                                "paints inside the calls, so its figures include the painting");
-    UpdateWindow(peer.Edit());
-    MeasureAt(peer, plan, "small", results);
+    double filling = 0;
+    auto fill = [&](int count) {
+        Stopwatch watch;
+        bool complete = peer.FillTo(count, plan.peerFillBudget - filling);
+        filling += watch.Seconds();
+        if (!complete)
+            results.notes.push_back(Format("RichEdit: filling stopped at %.0f of %.0f messages (fill time "
+                                           "budget): its later figures are at that size",
+                                           peer.Stored(), count));
+    };
+    fill(plan.peerSmall);
+    MeasureAt(peer, plan, "small", results, plan.peerLarge <= peer.Stored());
     if (plan.peerLarge > peer.Stored()) {
-        std::size_t before = WorkingSetBytes();
+        std::size_t workingSet = WorkingSetBytes(), privateBytes = PrivateBytes();
         int beforeStored = peer.Stored();
-        peer.FillTo(plan.peerLarge);
-        double growth = static_cast<double>(WorkingSetBytes()) - static_cast<double>(before);
-        results.peer["ws_per_msg"] = Count(growth / (peer.Stored() - beforeStored), peer.Stored());
-        MeasureAt(peer, plan, "large", results);
+        fill(plan.peerLarge);
+        double grown = peer.Stored() - beforeStored;
+        results.peer["ws_per_msg"] = Count(
+            (static_cast<double>(WorkingSetBytes()) - static_cast<double>(workingSet)) / grown, peer.Stored());
+        results.peer["private_per_msg"] = Count(
+            (static_cast<double>(PrivateBytes()) - static_cast<double>(privateBytes)) / grown, peer.Stored());
+        MeasureAt(peer, plan, "large", results, true);
     }
+    results.environment.push_back(
+        {"peer fill", Format("%.0f messages added (redraw off, in chunks of 1,000; untimed) in %.0f s",
+                             peer.Stored(), filling)});
     return true;
 }
 

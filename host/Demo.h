@@ -1,36 +1,24 @@
 // Shared state and functions of the Parvelle demo: the shell (Main.cpp) and
-// the main window (DemoWindow.cpp).
+// the main window (DemoWindow.cpp); the pictures are in DemoPictures.h.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "DemoPictures.h"
+
 extern HINSTANCE appInstance;
 extern char appTitle[100];
 extern char appClassName[100];
 
-// Filled by LoadIcons; DrawPicture draws with them.
-extern HICON iconTongue;
-extern HICON iconWink;
-extern HICON iconSurprised;
-extern HICON iconSad;
-extern HICON iconSmile;
-extern HICON iconGrin;
-extern HICON iconError;
-extern HICON iconInformation;
-extern HICON iconWarning;
-
 void RegisterMainClass(HINSTANCE instance);
 // The main window, shown, or nullptr.
 HWND CreateMainWindow(HINSTANCE instance, int showCommand);
-void LoadIcons();
-void FreeIcons();
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
-void DrawPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame);
 void ShowLinkTarget(std::string* target);
 void SetInputBoxFont(HWND box, HDC dc);
 // Tab and Shift+Tab move the focus between the input box and the list. The

@@ -1,9 +1,8 @@
 // The Parvelle demo's main window: the ListMsgs control over the client area,
 // set up with the content of DemoContent.cpp, the input box along the bottom,
-// and the two functions the control calls back.
+// and the link callback (the picture function is in DemoPictures.cpp).
 #include <windows.h>
 
-#include <cmath>
 #include <string>
 
 #include "Demo.h"
@@ -31,14 +30,6 @@ HBRUSH inputBoxBrush = nullptr;
 HWND focusedChild = nullptr;
 
 const char* const kInputTitles[] = {"zero", "jeden", "dwa", "trzy"};
-
-void DrawIconAt(HDC dc, HICON icon, int x, int y, int width, int height) {
-    DrawIconEx(dc, x, y, icon, width, height, 0, nullptr, DI_NORMAL);
-}
-
-void Stretched(HDC dc, const RECT* rect, HICON icon) {
-    DrawIconAt(dc, icon, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-}
 
 void OnCreate(HWND window) {
     menuCounter = 0;
@@ -109,56 +100,6 @@ void OnDestroy() {
 }
 
 } // namespace
-
-void DrawPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame) {
-    const int left = rect->left;
-    const int top = rect->top;
-    switch (picture) {
-    case 0: // pulsing
-        if (frame <= 1)
-            DrawIconAt(dc, iconSmile, left + 8, top + 8, 16, 16);
-        else if (frame == 2 || frame == 5 || frame == 6)
-            DrawIconAt(dc, iconSmile, left + 4, top + 4, 24, 24);
-        else
-            DrawIconAt(dc, iconSmile, left, top, 32, 32);
-        break;
-    case 1:
-        Stretched(dc, rect, iconSad);
-        break;
-    case 2:
-        Stretched(dc, rect, frame >= 2 && frame <= 6 ? iconWink : iconTongue);
-        break;
-    case 3:
-        Stretched(dc, rect, iconSurprised);
-        break;
-    case 4:
-        Stretched(dc, rect, frame <= 3 ? iconWink : iconGrin);
-        break;
-    case 5:
-        Stretched(dc, rect, iconGrin);
-        break;
-    case 6: { // circling
-        const int w = rect->right - rect->left;
-        const int h = rect->bottom - rect->top;
-        const double angle = 0.3925 * static_cast<double>(frame);
-        const int x = left + w / 4 + static_cast<int>(8.0 * std::cos(angle));
-        const int y = top + h / 4 + static_cast<int>(8.0 * std::sin(angle));
-        DrawIconAt(dc, iconTongue, x, y, 16, 16);
-        break;
-    }
-    case parvelle::kPictureError:
-        Stretched(dc, rect, iconError);
-        break;
-    case parvelle::kPictureInformation:
-        Stretched(dc, rect, iconInformation);
-        break;
-    case parvelle::kPictureWarning:
-        Stretched(dc, rect, iconWarning);
-        break;
-    default:
-        break;
-    }
-}
 
 void ShowLinkTarget(std::string* target) {
     MessageBoxA(nullptr, target->c_str(), "link", MB_ICONINFORMATION);

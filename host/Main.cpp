@@ -2,8 +2,6 @@
 // message loop with its accelerators, and the About box.
 #include <windows.h>
 
-#include <initializer_list>
-
 #include "Demo.h"
 #include "ListMsgs.h"
 #include "resource.h"
@@ -11,24 +9,6 @@
 HINSTANCE appInstance = nullptr;
 char appTitle[100];
 char appClassName[100];
-
-HICON iconTongue = nullptr;
-HICON iconWink = nullptr;
-HICON iconSurprised = nullptr;
-HICON iconSad = nullptr;
-HICON iconSmile = nullptr;
-HICON iconGrin = nullptr;
-HICON iconError = nullptr;
-HICON iconInformation = nullptr;
-HICON iconWarning = nullptr;
-
-namespace {
-
-HICON LoadFace(int id) {
-    return static_cast<HICON>(LoadImageA(appInstance, MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, 0));
-}
-
-} // namespace
 
 void RegisterMainClass(HINSTANCE instance) {
     WNDCLASSEXA wc = {};
@@ -57,26 +37,6 @@ HWND CreateMainWindow(HINSTANCE instance, int showCommand) {
     return window;
 }
 
-void LoadIcons() {
-    iconTongue = LoadFace(IDI_TONGUE);
-    iconWink = LoadFace(IDI_WINK);
-    iconSurprised = LoadFace(IDI_SURPRISED);
-    iconSad = LoadFace(IDI_SAD);
-    iconSmile = LoadFace(IDI_SMILE);
-    iconGrin = LoadFace(IDI_GRIN);
-    iconError = LoadIconA(nullptr, IDI_HAND);
-    iconInformation = LoadIconA(nullptr, IDI_ASTERISK);
-    iconWarning = LoadIconA(nullptr, IDI_EXCLAMATION);
-}
-
-// The system icons are shared and stay.
-void FreeIcons() {
-    for (HICON* icon : {&iconTongue, &iconWink, &iconSurprised, &iconSad, &iconSmile, &iconGrin}) {
-        if (*icon) DestroyIcon(*icon);
-        *icon = nullptr;
-    }
-}
-
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
@@ -97,7 +57,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     RegisterMainClass(instance);
     appInstance = instance;
     RegisterWindowClass(instance);
-    LoadIcons();
+    LoadIcons(instance);
     HWND window = CreateMainWindow(instance, showCommand);
     if (!window) return 0;
 
