@@ -17,6 +17,7 @@ set(LISTMSGS_SOURCES
   control/TextEncoding.cpp
   control/Encoding.cpp
   control/Uniscribe.cpp
+  control/WidthCache.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

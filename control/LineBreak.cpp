@@ -1,18 +1,59 @@
 // Line breaking: places a parsed message's items in lines of the width its
 // style leaves free, cuts words wider than a line, and gives the geometry.
 #include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "ListMsgs.h"
 #include "Measure.h"
 
-int cMsgStyle::LineWidth(int width) const {
-    return width - margins.left - margins.right - 2 * frameWidth - 2 * gap - 16;
+namespace {
+
+long long lineBreakSteps = 0;
+
+int ClampInt(long long value) { return ListMsgsLimits::Clamp(value, INT_MIN, INT_MAX); }
+
+// A style's frame, margins and gap, each in its range: a host may have
+// written any int into them, and sums of them must not overflow.
+struct Spacing {
+    int left, top, right, bottom;
+    int frame;
+    int gap;
+};
+
+Spacing SpacingOf(const cMsgStyle& style) {
+    return {ListMsgsLimits::Distance(style.margins.left), ListMsgsLimits::Distance(style.margins.top),
+            ListMsgsLimits::Distance(style.margins.right), ListMsgsLimits::Distance(style.margins.bottom),
+            ListMsgsLimits::Size(style.frameWidth), ListMsgsLimits::Distance(style.gap)};
 }
 
+// Moves the edges of a message's box in to its body's: past the icon
+// column, the frame, the margins and the header of `titleHeight`.
+void InsetToBody(const cMsgStyle& style, long long titleHeight, RECT& rect) {
+    const Spacing s = SpacingOf(style);
+    rect.left = ClampInt(static_cast<long long>(rect.left) + s.left + 2LL * s.gap + 16 + s.frame);
+    rect.top = ClampInt(static_cast<long long>(rect.top) + s.frame + s.top + titleHeight + s.gap);
+    rect.right = ClampInt(static_cast<long long>(rect.right) - s.frame - s.right);
+    rect.bottom = ClampInt(static_cast<long long>(rect.bottom) - s.bottom - s.frame);
+}
+
+}  // namespace
+
+long long cMsgStyle::LineBreakSteps() { return lineBreakSteps; }
+
+int cMsgStyle::LineWidth(int width) const {
+    const Spacing s = SpacingOf(*this);
+    return ClampInt(static_cast<long long>(width) - s.left - s.right - 2LL * s.frame - 2LL * s.gap - 16);
+}
+
+// Measured in the font itself, selected for real: the DC may hold another
+// font than the measurer believes, and a style without a title font has
+// its header drawn in the font a fresh DC holds.
 int cMsgStyle::HeaderLineHeight(cMeasurer& measurer) {
     if (headerLineHeight < 0) {
-        measurer.Select(titleFont);
+        measurer.Reselect(titleFont);
         headerLineHeight = measurer.Measure("ABC", 3).cy;
     }
     return headerLineHeight;
@@ -20,7 +61,7 @@ int cMsgStyle::HeaderLineHeight(cMeasurer& measurer) {
 
 int cMsgStyle::TimeLineHeight(cMeasurer& measurer) {
     if (timeLineHeight < 0) {
-        measurer.Select(timeFont);
+        measurer.Reselect(timeFont);
         timeLineHeight = measurer.Measure("ABC", 3).cy;
     }
     return timeLineHeight;
@@ -46,18 +87,11 @@ void cMsgStyle::ComputeBodyRect(HDC dc, const cMsg& msg, RECT& rect) {
         GetTextExtentPoint32A(dc, msg.title.data(), static_cast<int>(msg.title.size()), &title);
         SelectObject(dc, old);
     }
-    rect.left += margins.left + 2 * gap + 16 + frameWidth;
-    rect.top += frameWidth + margins.top + title.cy + gap;
-    rect.right -= frameWidth + margins.right;
-    rect.bottom -= margins.bottom + frameWidth;
+    InsetToBody(*this, title.cy, rect);
 }
 
 void cMsgStyle::ComputeBodyRect(cMeasurer& measurer, cMsg& msg, RECT& rect) {
-    int titleHeight = TitleHeight(msg, measurer);
-    rect.left += margins.left + 2 * gap + 16 + frameWidth;
-    rect.top += frameWidth + margins.top + titleHeight + gap;
-    rect.right -= frameWidth + margins.right;
-    rect.bottom -= margins.bottom + frameWidth;
+    InsetToBody(*this, TitleHeight(msg, measurer), rect);
 }
 
 int cMsgStyle::BreakLines(cMsg& msg, int width) {
@@ -87,8 +121,10 @@ int BodyY(long long y) { return ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxL
 
 // Centres the line's items vertically and starts the next line at `next`.
 void FinishLine(std::vector<cMsgItem>& items, Line& line, size_t next, long long& y) {
-    for (size_t i = line.start; i < next && i < items.size(); ++i)
+    for (size_t i = line.start; i < next && i < items.size(); ++i) {
+        ++lineBreakSteps;
         if (IsPlaced(items[i])) items[i].y += (line.height - items[i].cy) / 2;
+    }
     y += line.height;
     line = Line();
     line.start = next;
@@ -114,6 +150,7 @@ public:
     // Passes the item at `at` to the output; returns it there.
     cMsgItem& Take(size_t at) {
         if (!rebuilding_) return items_[at];
+        ++lineBreakSteps;
         rebuilt_.push_back(std::move(items_[at]));
         return rebuilt_.back();
     }
@@ -122,6 +159,7 @@ public:
     void StartRebuilding(size_t at) {
         if (rebuilding_) return;
         rebuilt_.reserve(items_.size() + 16);
+        lineBreakSteps += static_cast<long long>(at);
         for (size_t i = 0; i < at; ++i) rebuilt_.push_back(std::move(items_[i]));
         rebuilding_ = true;
     }
@@ -131,6 +169,7 @@ public:
     void Undo() {
         if (!rebuilding_) return;
         size_t back = 0;
+        lineBreakSteps += static_cast<long long>(rebuilt_.size());
         for (cMsgItem& item : rebuilt_)
             if (item.kind != ItemKind::Piece) items_[back++] = std::move(item);
         rebuilding_ = false;
@@ -149,6 +188,7 @@ void HideRun(cMsgItem& item) {
 
 // A piece of `source`'s run: `length` bytes from `textStart`, of `size`.
 cMsgItem MakePiece(const cMsgItem& source, int x, long long y, SIZE size, int textStart, int length) {
+    ++lineBreakSteps;
     cMsgItem piece;
     piece.kind = ItemKind::Piece;
     piece.x = x;
@@ -231,7 +271,50 @@ bool WrapInside(cMeasurer& measurer, HFONT font, Output& out, size_t at, Line& l
     return true;
 }
 
+// The next piece of a word from its kept widths, as PieceLength and Measure
+// give it in ANSI text: as many bytes as fit in `lineWidth` (at least one),
+// and their size.
+int KeptPiece(const cKeptWidths::Word& word, int from, int length, int lineWidth, SIZE& size) {
+    const unsigned short* advances = word.advances + from;
+    long long width = 0;
+    int n = 0;
+    if (lineWidth >= 0)
+        while (n < length && width + advances[n] <= lineWidth) width += advances[n++];
+    if (n < 1) {
+        n = 1;
+        width = advances[0];
+    }
+    lineBreakSteps += n;
+    size.cx = static_cast<LONG>(width);
+    size.cy = word.height;
+    return n;
+}
+
+// The style's kept widths, made at its first cut word and dropped when the
+// style changed. None for UTF-8 text (shaping makes widths that do not add
+// up), for a measurer of another DC than the control's own (the widths are
+// the DC's), or when memory ran out.
+cKeptWidths* KeptWidthsOf(cMsgStyle& style, cMeasurer& measurer) {
+    if (measurer.Utf8() || !style.owner || !measurer.dc() || measurer.dc() != style.owner->internal.measureDC)
+        return nullptr;
+    try {
+        if (!style.keptWidths) style.keptWidths = std::make_shared<cKeptWidths>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const cKeptWidths::Look look = {{style.titleFont, style.timeFont, style.fontRegular, style.fontBold,
+                                     style.fontItalic, style.fontUnderline, style.fontBoldItalic,
+                                     style.fontBoldUnderline, style.fontItalicUnderline,
+                                     style.fontBoldItalicUnderline},
+                                    style.margins,
+                                    style.frameWidth,
+                                    style.gap};
+    style.keptWidths->UseFor(look);
+    return style.keptWidths.get();
+}
+
 void Unhide(std::vector<cMsgItem>& items) {
+    lineBreakSteps += static_cast<long long>(items.size());
     for (cMsgItem& item : items)
         if (item.kind == ItemKind::Hidden) item.kind = item.hiddenKind;
 }
@@ -249,6 +332,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
 
     // Every layout starts from the unbroken items: pieces go, hidden items
     // get their kind back.
+    lineBreakSteps += static_cast<long long>(items.size());
     items.erase(std::remove_if(items.begin(), items.end(),
                                [](const cMsgItem& item) { return item.kind == ItemKind::Piece; }),
                 items.end());
@@ -257,8 +341,11 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     Output out(items);
     Line line;
     long long y = 0;
+    cKeptWidths* kept = nullptr;
+    bool keptLookedFor = false;
     try {
         for (size_t at = 0; at < items.size(); ++at) {
+            ++lineBreakSteps;
             const size_t here = out.IndexFor(at);
             const cMsgItem& source = items[at];
             if (source.kind == ItemKind::LineBreak) {
@@ -314,16 +401,29 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
             // the line. The pieces stand before the run, which is hidden.
             out.StartRebuilding(at);
             std::vector<cMsgItem>& list = out.List();
-            measurer.Select(BodyFont(source.bold, source.italic, source.underline));
+            const HFONT font = BodyFont(source.bold, source.italic, source.underline);
+            measurer.Select(font);
             int start = std::max(0, std::min(source.textStart, bodyLength));
             int length = std::max(0, std::min(source.textLength, bodyLength - start));
             const char* text = body.data() + start;
             size_t count = 0;
             SIZE last = {0, 0};
             const bool wraps = measurer.Utf8() && MayWrap(measurer, text, length);
+            if (!keptLookedFor) {
+                kept = KeptWidthsOf(*this, measurer);
+                keptLookedFor = true;
+            }
+            // Valid until the next word is looked up.
+            cKeptWidths::Word widths;
+            const bool fromKept = kept && kept->Find(measurer, font, text, length, widths);
             for (int p = 0; p < length;) {
-                int n = PieceLength(measurer, text + p, length - p, lineWidth, wraps);
-                last = measurer.Measure(text + p, n);
+                int n;
+                if (fromKept) {
+                    n = KeptPiece(widths, p, length - p, lineWidth, last);
+                } else {
+                    n = PieceLength(measurer, text + p, length - p, lineWidth, wraps);
+                    last = measurer.Measure(text + p, n);
+                }
                 list.push_back(MakePiece(source, 0, y, last, start + p, n));
                 ++count;
                 y += last.cy;
@@ -355,7 +455,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     // title font's line; the body starts below it, and the box grows with it.
     const int headerHeight = measurer.Utf8() ? std::max(HeaderLineHeight(measurer), TitleHeight(msg, measurer))
                                              : HeaderLineHeight(measurer);
-    long long height = static_cast<long long>(margins.top) + margins.bottom + 2LL * frameWidth + gap +
-                       headerHeight + bodyHeight;
+    const Spacing s = SpacingOf(*this);
+    long long height = static_cast<long long>(s.top) + s.bottom + 2LL * s.frame + s.gap + headerHeight + bodyHeight;
     return ListMsgsLimits::Clamp(height, 0, ListMsgsLimits::maxListHeight);
 }

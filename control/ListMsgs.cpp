@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Gdi.h"
+#include "WidthCache.h"
 
 cError::cError(const char* message) {
     std::memset(text, 0, sizeof text);
@@ -13,6 +14,7 @@ cError::cError(const char* message) {
 }
 
 cListMsgs::cListMsgs(HWND parent, HINSTANCE instance) {
+    internal.widths = new cWidthCache;
     backgroundBrush = gdi::MakeBrush(backgroundColor);
     separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, separatorColor);
     internal.measureDC = gdi::MakeMemoryDC(nullptr);
@@ -20,6 +22,7 @@ cListMsgs::cListMsgs(HWND parent, HINSTANCE instance) {
     HWND window = CreateWindowExA(0, "ListMsgsV01", nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL,
                                   0, 0, 0, 0, parent, nullptr, instance, this);
     if (!window) {
+        delete internal.widths;
         gdi::Delete(backgroundBrush);
         gdi::Delete(separatorPen);
         gdi::DeleteMemoryDC(internal.measureDC);
@@ -44,6 +47,8 @@ cListMsgs::~cListMsgs() {
     // Its fonts are selected in no DC by now.
     delete internal.fallback;
     internal.fallback = nullptr;
+    delete internal.widths;
+    internal.widths = nullptr;
 }
 
 int cListMsgs::AddStyle() {

@@ -17,6 +17,7 @@
 namespace uniscribe {
 class FontFallback;
 }
+class cWidthCache;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
 struct ListMsgsMessage {
@@ -258,6 +259,9 @@ public:
         // meanwhile is shown when it is turned on again: messages were added
         // (the end of the list is shown then, as each AddMessage shows it),
         // or anything else that would have repainted.
+        // Sizes of words measured in the styles' fonts (owned); cleared when
+        // a style's font is replaced.
+        cWidthCache* widths = nullptr;
         bool redrawOff = false;
         bool addedWhileOff = false;
         bool repaintWhileOff = false;

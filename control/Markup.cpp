@@ -2,6 +2,7 @@
 // spaces, links, emoticons, line breaks) with their bold, italic, underline
 // and colour state, after the two header items.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -20,18 +21,57 @@ int HexValue(char c) {
     return c - 'A' + 10;
 }
 
-// "RRGGBB" as a COLORREF; black unless all six are hex digits.
-COLORREF ParseColor(const std::string& digits) {
-    if (digits.size() < 6) return 0;
+// "RRGGBB" as a COLORREF from the first `count` of `digits`; black unless
+// they are six hex digits.
+COLORREF ParseColor(const char* digits, int count) {
+    if (count < 6) return 0;
     for (int i = 0; i < 6; ++i)
         if (!IsHexDigit(digits[i])) return 0;
     auto pair = [&](int i) { return HexValue(digits[i]) * 16 + HexValue(digits[i + 1]); };
     return RGB(pair(0), pair(2), pair(4));
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
+long long bytesParsed = 0;
+
+// A tag's name: the bytes between its '<' and '>', read in place.
+struct TagName {
+    const char* text;
+    int length;
+
+    bool Is(const char* name) const {
+        const size_t n = std::strlen(name);
+        return static_cast<size_t>(length) == n && std::memcmp(text, name, n) == 0;
+    }
+    bool StartsWith(const char* prefix) const {
+        const size_t n = std::strlen(prefix);
+        return static_cast<size_t>(length) >= n && std::memcmp(text, prefix, n) == 0;
+    }
+};
+
+// Where the first '>' at or after a place stands. The places asked about
+// only move on as the parse goes, so one search serves every '<' up to the
+// '>' it found, and no byte is searched twice.
+class CloseFinder {
+public:
+    CloseFinder(const char* text, int length) : text_(text), length_(length) {}
+    // The first '>' at or after `from`, or -1 when there is none.
+    int From(int from) {
+        if (next_ < from) {
+            const char* close =
+                static_cast<const char*>(std::memchr(text_ + from, '>', static_cast<size_t>(length_ - from)));
+            next_ = close ? static_cast<int>(close - text_) : length_;
+            bytesParsed += (close ? next_ + 1 : length_) - from;
+        }
+        return next_ < length_ ? next_ : -1;
+    }
+
+private:
+    const char* text_;
+    int length_;
+    int next_ = -1;
+};
+
+int ClampInt(long long value) { return ListMsgsLimits::Clamp(value, INT_MIN, INT_MAX); }
 
 // Everything that one parse carries from tag to tag.
 struct ParseState {
@@ -41,7 +81,8 @@ struct ParseState {
     // Unbounded, so that any depth of colour tags pops back in order.
     std::vector<COLORREF> colors;
     int linkDepth = 0;
-    std::string linkTarget;
+    // One copy for the whole link, which every word of it shares.
+    cLinkTarget linkTarget;
 
     COLORREF Color() const { return colors.empty() ? 0 : colors.back(); }
     int ColorDepth() const { return static_cast<int>(colors.size()); }
@@ -58,17 +99,19 @@ void cMsgStyle::Parse(cMsg& msg) {
 
 void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
     // Header: the body origin lies 16 + 2 * gap right of the title's left
-    // edge (the icon column) and gap below it.
-    const int headerX = -(16 + 2 * gap);
+    // edge (the icon column) and gap below it. A gap set beyond its range
+    // counts as its end.
+    const int headerGap = ListMsgsLimits::Distance(gap);
+    const int headerX = -(16 + 2 * headerGap);
     measurer.Select(titleFont);
     SIZE title = measurer.Measure(msg.title.data(), static_cast<int>(msg.title.size()));
     msg.titleHeight = title.cy;
     msg.titleFontGeneration = titleFontGeneration;
-    const int headerY = -(title.cy + gap);
+    const int headerY = ClampInt(-(static_cast<long long>(title.cy) + headerGap));
     msg.AddTitle(headerX, headerY, title.cx, title.cy);
     measurer.Select(timeFont);
     SIZE time = measurer.Measure(msg.time.data(), static_cast<int>(msg.time.size()));
-    msg.AddTime(headerX + title.cx + gap, headerY, time.cx, title.cy);
+    msg.AddTime(ClampInt(static_cast<long long>(headerX) + title.cx + headerGap), headerY, time.cx, title.cy);
 
     const std::string& body = msg.body;
     const int length = static_cast<int>(body.size());
@@ -86,28 +129,49 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
             msg.AddText(0, 0, size.cx, size.cy, start, count, state.Color(), state.ColorDepth(),
                         state.bold, state.italic, state.underline);
     };
-    auto applyTag = [&](const std::string& name, cEmoticon*& emoticon) {
-        if (StartsWith(name, "a ")) {
-            if (++state.linkDepth == 1) state.linkTarget = name.substr(2);
-        } else if (name == "/a") {
+    // Only a name no longer than the longest emoticon's can name one: a
+    // longer one is not copied to be looked up, or every '<' before a far
+    // '>' would copy the rest of the body. The longest is found at the
+    // first long name.
+    long long longestEmoticon = -1;
+    auto findEmoticon = [&](const TagName& name) -> cEmoticon* {
+        const int shortName = 15;
+        if (name.length > shortName) {
+            if (longestEmoticon < 0) {
+                longestEmoticon = 0;
+                for (const auto& entry : owner->emoticons)
+                    longestEmoticon = std::max<long long>(longestEmoticon, static_cast<long long>(entry.first.size()));
+            }
+            if (name.length > longestEmoticon) return nullptr;
+        }
+        bytesParsed += name.length;
+        return owner->FindEmoticon(std::string(name.text, static_cast<size_t>(name.length)));
+    };
+    auto applyTag = [&](const TagName& name, cEmoticon*& emoticon) {
+        if (name.StartsWith("a ")) {
+            if (++state.linkDepth == 1) {
+                state.linkTarget = cLinkTarget(std::string(name.text + 2, static_cast<size_t>(name.length - 2)));
+                bytesParsed += name.length - 2;
+            }
+        } else if (name.Is("/a")) {
             state.linkDepth = std::max(0, state.linkDepth - 1);
-        } else if (name == "b") {
+        } else if (name.Is("b")) {
             ++state.bold;
-        } else if (name == "/b") {
+        } else if (name.Is("/b")) {
             state.bold = std::max(0, state.bold - 1);
-        } else if (name == "i") {
+        } else if (name.Is("i")) {
             ++state.italic;
-        } else if (name == "/i") {
+        } else if (name.Is("/i")) {
             state.italic = std::max(0, state.italic - 1);
-        } else if (name == "u") {
+        } else if (name.Is("u")) {
             ++state.underline;
-        } else if (name == "/u") {
+        } else if (name.Is("/u")) {
             state.underline = std::max(0, state.underline - 1);
-        } else if (StartsWith(name, "col ")) {
-            state.colors.push_back(ParseColor(name.substr(4, 6)));
-        } else if (name == "/col") {
+        } else if (name.StartsWith("col ")) {
+            state.colors.push_back(ParseColor(name.text + 4, std::min(6, name.length - 4)));
+        } else if (name.Is("/col")) {
             if (!state.colors.empty()) state.colors.pop_back();
-        } else if ((emoticon = owner->FindEmoticon(name)) != nullptr) {
+        } else if ((emoticon = findEmoticon(name)) != nullptr) {
             return TagEffect::Emoticon;
         } else {
             return TagEffect::StaysText;
@@ -116,6 +180,7 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
         return TagEffect::Consumed;
     };
 
+    CloseFinder closes(text, length);
     int pos = 0;
     while (pos < length && text[pos] == ' ') ++pos;
     while (pos < length) {
@@ -128,16 +193,16 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
             continue;
         }
         if (c == '<') {
-            const char* close =
-                static_cast<const char*>(std::memchr(text + pos + 1, '>', length - pos - 1));
+            const int closeAt = closes.From(pos + 1);
             // A '<' with no '>' after it is text, like any tag that names nothing.
-            if (close) {
-                int closeAt = static_cast<int>(close - text);
-                std::string name(text + pos + 1, closeAt - pos - 1);
+            if (closeAt >= 0) {
+                const TagName name = {text + pos + 1, closeAt - pos - 1};
                 cEmoticon* emoticon = nullptr;
                 TagEffect effect = applyTag(name, emoticon);
                 if (effect == TagEffect::Emoticon) {
-                    msg.AddEmoticon(0, 0, emoticon->width + 1, emoticon->height, emoticon);
+                    // Sizes a host wrote beyond their range count as its ends.
+                    msg.AddEmoticon(0, 0, ListMsgsLimits::Size(emoticon->width) + 1,
+                                    ListMsgsLimits::Size(emoticon->height), emoticon);
                     msg.items.back().sourceStart = pos;
                     msg.items.back().sourceLength = closeAt + 1 - pos;
                 }
@@ -158,6 +223,10 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
         while (pos < length && text[pos] != ' ' && text[pos] != '\n' && text[pos] != '<') ++pos;
         addRun(start, pos - start, state.linkDepth > 0);
     }
+    // The walk above passes every byte once.
+    bytesParsed += length;
     // Parsed once, kept for the message's life: no room to spare.
     msg.items.shrink_to_fit();
 }
+
+long long cMsgStyle::BytesParsed() { return bytesParsed; }

@@ -1,9 +1,12 @@
 #include "Measure.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
 
 #include "TextEncoding.h"
+#include "WidthCache.h"
 
 namespace {
 long long charactersMeasured = 0;
@@ -73,13 +76,31 @@ void cMeasurer::Select(HFONT font) {
     current_ = font;
 }
 
+void cMeasurer::Reselect(HFONT font) {
+    HFONT chosen = font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    // The last run measured may have been measured in another font than
+    // the measurer believed.
+    lastFont_ = nullptr;
+    HGDIOBJ previous = SelectObject(dc_, chosen);
+    if (!previous) {
+        current_ = nullptr;
+        return;
+    }
+    if (!original_) original_ = previous;
+    current_ = chosen;
+}
+
 SIZE cMeasurer::Measure(const char* text, int length) {
     SIZE size = {0, 0};
-    charactersMeasured += length;
     if (!utf8_) {
+        // A word measured before in this font: nothing is measured again.
+        if (widths_ && widths_->Find(current_, text, length, size)) return size;
+        charactersMeasured += length;
         GetTextExtentPoint32A(dc_, text, length, &size);
+        if (widths_) widths_->Store(current_, text, length, size);
         return size;
     }
+    charactersMeasured += length;
     // Cutting measures the piece it settled on once more to place it.
     if (text == lastText_ && length == lastLength_ && current_ == lastFont_ && current_) return lastSize_;
     // Words and headers are short: they need no room from the heap.
@@ -161,7 +182,7 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
     // Characters of no width (a font a pixel high) would let the probe grow
     // to the whole rest at every piece; past this a piece ends where the
     // probe does.
-    const long long longestProbe = std::max<long long>(firstProbe, 16LL * (maxWidth + 1));
+    const long long longestProbe = std::max<long long>(firstProbe, 16LL * (static_cast<long long>(maxWidth) + 1));
     for (int probe = length < firstProbe ? length : firstProbe;;
          probe = probe > length / 2 ? length : 2 * probe) {
         while (probe < length && IsContinuation(text[probe])) ++probe;
@@ -224,4 +245,167 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
         best = next;
     }
     return offsets_[best];
+}
+
+namespace {
+long long keptBytesRead = 0;
+
+unsigned long long HashOf(const char* text, int length, int font) {
+    unsigned long long hash = 1469598103934665603ULL ^ static_cast<unsigned long long>(font);
+    for (int i = 0; i < length; ++i) {
+        hash ^= static_cast<unsigned char>(text[i]);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool SameLook(const cKeptWidths::Look& a, const cKeptWidths::Look& b) {
+    for (int i = 0; i < 10; ++i)
+        if (a.fonts[i] != b.fonts[i]) return false;
+    return a.margins.left == b.margins.left && a.margins.top == b.margins.top &&
+           a.margins.right == b.margins.right && a.margins.bottom == b.margins.bottom &&
+           a.frameWidth == b.frameWidth && a.gap == b.gap;
+}
+
+// A style has ten fonts; more than this many seen means they were replaced.
+const size_t mostFonts = 16;
+}  // namespace
+
+long long cKeptWidths::BytesRead() { return keptBytesRead; }
+
+void cKeptWidths::UseFor(const Look& look) {
+    if (SameLook(look, look_)) return;
+    Clear();
+    look_ = look;
+}
+
+// Gives all memory back, and allocates nothing.
+void cKeptWidths::Clear() {
+    std::vector<Font>().swap(fonts_);
+    std::vector<Entry>().swap(entries_);
+    std::vector<unsigned>().swap(slots_);
+    std::string().swap(text_);
+    std::vector<unsigned short>().swap(advances_);
+    std::vector<INT>().swap(extents_);
+    std::vector<INT>().swap(shifted_);
+}
+
+bool cKeptWidths::Find(cMeasurer& measurer, HFONT font, const char* text, int length, Word& word) {
+    if (measurer.Utf8() || !font || length <= 0 || length > longestWord) return false;
+    try {
+        const int f = FontIndex(measurer, font);
+        if (f < 0 || !fonts_[static_cast<size_t>(f)].additive) return false;
+        const unsigned long long hash = HashOf(text, length, f);
+        keptBytesRead += length;
+        if (!slots_.empty()) {
+            const size_t mask = slots_.size() - 1;
+            for (size_t s = hash & mask; slots_[s] != 0; s = (s + 1) & mask) {
+                const Entry& entry = entries_[slots_[s] - 1];
+                if (entry.hash != hash || entry.length != length || entry.font != f) continue;
+                keptBytesRead += length;
+                if (std::memcmp(text_.data() + entry.at, text, static_cast<size_t>(length)) != 0) continue;
+                word.advances = advances_.data() + entry.at;
+                word.height = entry.height;
+                return true;
+            }
+        }
+        if (text_.size() + static_cast<size_t>(length) > mostBytes) return false;
+        if (!Keep(measurer, text, length, f, hash)) return false;
+        const Entry& kept = entries_.back();
+        word.advances = advances_.data() + kept.at;
+        word.height = kept.height;
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Half kept is not kept: start afresh, and the caller measures.
+        Clear();
+        return false;
+    }
+}
+
+int cKeptWidths::FontIndex(cMeasurer& measurer, HFONT font) {
+    LOGFONTA now;
+    std::memset(&now, 0, sizeof now);
+    if (GetObjectA(font, sizeof now, &now) != static_cast<int>(sizeof now)) return -1;
+    for (size_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i].handle != font) continue;
+        if (std::memcmp(&fonts_[i].description, &now, sizeof now) == 0) return static_cast<int>(i);
+        // The handle stands for another font now: any width may be old.
+        Clear();
+        break;
+    }
+    if (fonts_.size() >= mostFonts) Clear();
+    // GDI reads ANSI text in the code page of the font's character set: in
+    // one with characters of two bytes, bytes have no widths of their own.
+    measurer.Reselect(font);
+    const int charset = GetTextCharset(measurer.dc());
+    CHARSETINFO info = {};
+    CPINFO page = {};
+    const bool singleBytes =
+        charset == SYMBOL_CHARSET ||
+        (TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<DWORD_PTR>(charset)), &info, TCI_SRCCHARSET) &&
+         GetCPInfo(info.ciACP, &page) && page.MaxCharSize == 1);
+    fonts_.push_back({font, now, singleBytes});
+    return static_cast<int>(fonts_.size() - 1);
+}
+
+// One measurement gives the widths of all the word's prefixes; a second, of
+// the word without its first byte, shows that the width of a piece from
+// anywhere is the difference of two of them (no overhang, no kerning), and
+// that every piece is as tall. A font that fails is not asked again.
+bool cKeptWidths::Keep(cMeasurer& measurer, const char* text, int length, int f, unsigned long long hash) {
+    Font& font = fonts_[static_cast<size_t>(f)];
+    measurer.Reselect(font.handle);
+    HDC dc = measurer.dc();
+    extents_.resize(static_cast<size_t>(length));
+    INT fit = 0;
+    SIZE size = {0, 0};
+    charactersMeasured += length;
+    if (!GetTextExtentExPointA(dc, text, length, INT_MAX, &fit, extents_.data(), &size) || fit != length)
+        return false;
+    bool adds = size.cx == extents_[length - 1];
+    if (adds && length > 1) {
+        shifted_.resize(static_cast<size_t>(length - 1));
+        INT restFit = 0;
+        SIZE rest = {0, 0};
+        charactersMeasured += length - 1;
+        if (!GetTextExtentExPointA(dc, text + 1, length - 1, INT_MAX, &restFit, shifted_.data(), &rest) ||
+            restFit != length - 1)
+            return false;
+        adds = rest.cy == size.cy && rest.cx == shifted_[length - 2];
+        for (int i = 0; adds && i < length - 1; ++i) adds = shifted_[i] == extents_[i + 1] - extents_[0];
+    }
+    for (int i = 0; adds && i < length; ++i) {
+        const long long step = static_cast<long long>(extents_[i]) - (i > 0 ? extents_[i - 1] : 0);
+        adds = step >= 0 && step <= 0xFFFF;
+    }
+    if (!adds) {
+        font.additive = false;
+        return false;
+    }
+    Entry entry = {hash, text_.size(), length, f, static_cast<int>(size.cy)};
+    keptBytesRead += 2LL * length;
+    text_.append(text, static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        advances_.push_back(static_cast<unsigned short>(extents_[i] - (i > 0 ? extents_[i - 1] : 0)));
+    Insert(entry);
+    return true;
+}
+
+void cKeptWidths::Insert(const Entry& entry) {
+    entries_.push_back(entry);
+    if (entries_.size() * 2 > slots_.size()) {
+        std::vector<unsigned> grown(std::max<size_t>(64, slots_.size() * 2), 0);
+        slots_.swap(grown);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const size_t mask = slots_.size() - 1;
+            size_t s = entries_[i].hash & mask;
+            while (slots_[s] != 0) s = (s + 1) & mask;
+            slots_[s] = static_cast<unsigned>(i + 1);
+        }
+        return;
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t s = entry.hash & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = static_cast<unsigned>(entries_.size());
 }

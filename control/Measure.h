@@ -21,6 +21,8 @@ void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
 // The size of `length` bytes of text in the DC's font.
 SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback);
 
+class cWidthCache;
+
 class cMeasurer {
 public:
     // Measures in `dc` (not owned), or in a screen DC taken here when null;
@@ -31,7 +33,14 @@ public:
     cMeasurer(const cMeasurer&) = delete;
     cMeasurer& operator=(const cMeasurer&) = delete;
 
+    // Sizes of short runs in the selected font are taken from and kept in
+    // `widths` (the control's; ANSI text only).
+    void UseWidths(cWidthCache* widths) { widths_ = widths; }
     void Select(HFONT font);
+    // Selects `font` even when it seems selected already (something else
+    // may have selected another font into the DC behind the measurer's
+    // back), or the font a fresh screen DC holds (SYSTEM_FONT) when null.
+    void Reselect(HFONT font);
     // Selects again at the next Select: something else may have changed the
     // DC's font meanwhile.
     void Forget() {
@@ -68,6 +77,7 @@ private:
     bool ownsScreenDC_;
     bool utf8_;
     uniscribe::FontFallback* fallback_;
+    cWidthCache* widths_ = nullptr;
     std::wstring wide_;
     std::vector<int> offsets_;
     uniscribe::Breaks breaks_;
@@ -78,4 +88,79 @@ private:
     SIZE lastSize_ = {0, 0};
     HFONT current_ = nullptr;
     HGDIOBJ original_ = nullptr;
+};
+
+// Widths kept of words wider than a line that layout cut, in ANSI text: what
+// each byte adds to a piece's width, so that a later layout at another width
+// cuts the same word from them without measuring. They are kept only where a
+// piece's width is exactly the sum of its bytes' widths (checked when they
+// are measured), and found again only for the same bytes in a font of the
+// same description: a changed body or font is measured anew. A style keeps
+// one, made at its first cut word, so a message without such words costs
+// nothing.
+class cKeptWidths {
+public:
+    struct Word {
+        // What each byte adds to the width of a piece that holds it.
+        const unsigned short* advances = nullptr;
+        // The height of every piece of the word.
+        int height = 0;
+    };
+    // The widths of `length` bytes of `text` in `font`, measured now in the
+    // measurer's DC unless kept already. False when they cannot be kept
+    // (UTF-8, no font, a font whose widths do not add up, a word too long,
+    // the room used up, no memory): the caller measures as before.
+    bool Find(cMeasurer& measurer, HFONT font, const char* text, int length, Word& word);
+    // What a style's layout reads. Widths are kept for one look: a style
+    // that changed is laid out anew from measurements, as a fresh one is,
+    // and the kept widths serve the size changes in between.
+    struct Look {
+        HFONT fonts[10];
+        RECT margins;
+        int frameWidth;
+        int gap;
+    };
+    // Drops every kept width when `look` differs from the last one given.
+    void UseFor(const Look& look);
+    void Clear();
+    size_t KeptBytes() const { return text_.size(); }
+    // Bytes hashed, compared and copied to find or keep widths so far, over
+    // every memo: what keeping costs, counted without a clock.
+    static long long BytesRead();
+
+    // A word longer than this is not kept: it would cost three times its
+    // length, and cutting it costs time in proportion to it anyway.
+    static constexpr int longestWord = 1024;
+    // Bytes kept at most (each with its width: three bytes of memory).
+    static constexpr size_t mostBytes = 1 << 19;
+
+private:
+    struct Font {
+        HFONT handle;
+        LOGFONTA description;
+        // False once its widths did not add up, or its code page has
+        // characters of two bytes.
+        bool additive;
+    };
+    struct Entry {
+        unsigned long long hash;
+        size_t at;  // in text_ and advances_
+        int length;
+        int font;
+        int height;
+    };
+    int FontIndex(cMeasurer& measurer, HFONT font);
+    bool Keep(cMeasurer& measurer, const char* text, int length, int font, unsigned long long hash);
+    void Insert(const Entry& entry);
+
+    Look look_ = {};
+    std::vector<Font> fonts_;
+    std::vector<Entry> entries_;
+    // Open addressing: an index into entries_ plus one, 0 where free.
+    std::vector<unsigned> slots_;
+    std::string text_;
+    std::vector<unsigned short> advances_;
+    // What measuring a word returns, kept for the next one.
+    std::vector<INT> extents_;
+    std::vector<INT> shifted_;
 };

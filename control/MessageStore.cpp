@@ -75,6 +75,7 @@ int FitHeight(int top, int height) {
 bool cListMsgs::MayDrawOutsideBoxes() {
     if (separatorWidth < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
     cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
+    measurer.UseWidths(internal.widths);
     for (cMsgStyle& style : styles) {
         if (style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
             style.margins.right < 0 || style.margins.bottom < 0)
@@ -201,6 +202,7 @@ bool cListMsgs::Relayout(int width) {
     }
     QueueWatch queue(hwnd);
     cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
+    measurer.UseWidths(internal.widths);
     long long y = 0;
     size_t laidOut = 0;
     bool outOfMemory = false;

@@ -67,12 +67,25 @@ std::string CleanBody(const char* body) {
     return out;
 }
 
+// time and localtime cost as much as laying a message out (under Wine
+// time alone takes microseconds); a history of thousands of messages added
+// in a second asks for the same minute each time. Time zones lie whole
+// minutes apart, so a local minute starts with a minute of the system
+// clock: the stamp made in that minute stays right for all of it.
 std::string CurrentTimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm* local = std::localtime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%.2d:%.2d]", local ? local->tm_hour : 0,
-                  local ? local->tm_min : 0);
+    static thread_local unsigned long long stampedMinute = ~0ull;
+    static thread_local char stamp[32] = "";
+    FILETIME clock;
+    GetSystemTimeAsFileTime(&clock);
+    const unsigned long long minute =
+        ((static_cast<unsigned long long>(clock.dwHighDateTime) << 32) | clock.dwLowDateTime) / 600000000ull;
+    if (minute != stampedMinute) {
+        std::time_t now = std::time(nullptr);
+        std::tm* local = std::localtime(&now);
+        std::snprintf(stamp, sizeof stamp, "[%.2d:%.2d]", local ? local->tm_hour : 0,
+                      local ? local->tm_min : 0);
+        stampedMinute = minute;
+    }
     return stamp;
 }
 
@@ -96,11 +109,13 @@ void cMsg::Build(const char* msgTitle, const char* msgBody, const std::string& t
     body = CleanBody(msgBody ? msgBody : "");
     time = timeStamp;
     cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
+    measurer.UseWidths(owner->internal.widths);
     Format(msgWidth, measurer);
 }
 
 int cMsg::Format(int layoutWidth) {
     cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
+    measurer.UseWidths(owner->internal.widths);
     return Format(layoutWidth, measurer);
 }
 
@@ -115,6 +130,7 @@ int cMsg::Format(int layoutWidth, cMeasurer& measurer) {
 
 int cMsg::Layout(int layoutWidth, int layoutTop) {
     cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
+    measurer.UseWidths(owner->internal.widths);
     return Layout(layoutWidth, layoutTop, measurer);
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "Emoticon.h"
@@ -11,6 +12,7 @@
 class cListMsgs;
 class cMsg;
 class cMeasurer;
+class cKeptWidths;
 
 class cMsgStyle {
 public:
@@ -49,6 +51,9 @@ public:
     int timeLineHeight = -1;
     // Changes whenever titleFont does, so that cached title heights are dropped.
     unsigned titleFontGeneration = 1;
+    // The widths of the words its layout cut (ANSI text), made at the first
+    // such word: a layout at another width cuts them without measuring.
+    std::shared_ptr<cKeptWidths> keptWidths;
 
     cMsgStyle(int number, cListMsgs* owner);
     ~cMsgStyle();
@@ -85,6 +90,13 @@ public:
     int HeaderLineHeight(cMeasurer& measurer);
     int TimeLineHeight(cMeasurer& measurer);
     int TitleHeight(cMsg& msg, cMeasurer& measurer);
+
+    // Bytes of bodies the parser went through, searched or copied so far,
+    // over every style: what parsing costs, counted without a clock.
+    static long long BytesParsed();
+    // Items line breaking looked at, moved or made so far, with the kept
+    // widths it read, over every style: what it costs, counted likewise.
+    static long long LineBreakSteps();
 
     // Painting.
     int PaintFrame(HDC dc, const RECT& box);

@@ -209,10 +209,12 @@ long long textRunsDrawn = 0;
 
 long long cMsgStyle::TextRunsDrawn() { return textRunsDrawn; }
 
-// A glyph of a fallback font may stand a little above or below its item:
-// an item is left out only when it is more than its own height away.
+// Glyphs may stand outside their item: a fallback font's above or below
+// it, and a font only a pixel or two high still draws letters several
+// pixels tall. An item is left out only when it lies far from the clip.
 static bool OutsideRows(const RECT& clip, long long y, long long cy) {
-    return y + 2 * cy < clip.top || y - cy >= clip.bottom;
+    const long long margin = std::max<long long>(cy, 32);
+    return y + cy + margin < clip.top || y - margin >= clip.bottom;
 }
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip) {

@@ -3,6 +3,7 @@
 
 #include "Gdi.h"
 #include "ListMsgs.h"
+#include "WidthCache.h"
 
 cMsgStyle::cMsgStyle(int styleNumber, cListMsgs* styleOwner) : number(styleNumber), owner(styleOwner) {
     backgroundBrush = gdi::MakeBrush(backgroundColor);
@@ -22,6 +23,8 @@ void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
     kept.lfWidth = ListMsgsLimits::Distance(font.lfWidth);
     gdi::Delete(slot);
     slot = gdi::MakeFont(kept);
+    // The new font may come back with the old one's handle.
+    if (owner && owner->internal.widths) owner->internal.widths->Clear();
 }
 
 int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {

@@ -1,0 +1,43 @@
+#include "WidthCache.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+unsigned cWidthCache::Hash(HFONT font, const char* text, int length) {
+    // FNV-1a over the bytes, then the font.
+    unsigned hash = 2166136261u;
+    for (int i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    const auto handle = static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(font));
+    hash ^= static_cast<unsigned>(handle ^ (handle >> 32));
+    return hash * 16777619u;
+}
+
+bool cWidthCache::Find(HFONT font, const char* text, int length, SIZE& size) const {
+    if (!slots_ || !font || length <= 0 || length > longestRun) return false;
+    const unsigned hash = Hash(font, text, length);
+    const Entry& entry = slots_[hash % slotCount];
+    if (entry.font != font || entry.hash != hash || entry.length != length ||
+        std::memcmp(entry.text, text, static_cast<size_t>(length)) != 0)
+        return false;
+    size = entry.size;
+    return true;
+}
+
+// Without memory for the table nothing is stored: measuring goes on as before.
+void cWidthCache::Store(HFONT font, const char* text, int length, SIZE size) {
+    if (!font || length <= 0 || length > longestRun) return;
+    if (!slots_) {
+        slots_.reset(new (std::nothrow) Entry[slotCount]);
+        if (!slots_) return;
+    }
+    const unsigned hash = Hash(font, text, length);
+    Entry& entry = slots_[hash % slotCount];
+    entry.font = font;
+    entry.hash = hash;
+    entry.length = static_cast<unsigned char>(length);
+    std::memcpy(entry.text, text, static_cast<size_t>(length));
+    entry.size = size;
+}
+
+void cWidthCache::Clear() { slots_.reset(); }
