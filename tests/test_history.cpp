@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Measure.h"
 
 namespace {
 
@@ -309,6 +310,46 @@ TEST_F(History, SearchesOverTopsThatGoBackwardsAnswerAsAScan) {
                 }
             ASSERT_EQ(control->FirstMessageReaching(y), reaching) << "y " << y;
             ASSERT_EQ(control->MessageAt(y), at) << "y " << y;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Words are measured once per font and then taken from what was kept; in
+// a font replaced through a setter they are measured anew: every word's
+// width is the new font's.
+TEST_F(History, WordsKeptForAFontAreMeasuredAgainAfterItIsReplaced) {
+    int s = AddStyle();
+    const char* const words[] = {"ala", "ma", "kota", "źdźbło"};
+    const std::string body = "ala ma kota źdźbło";
+    struct Case {
+        const char* name;
+        int height;
+    };
+    const Case cases[] = {{"as set up", 0}, {"taller", 24}, {"shorter", 9}, {"taller again", 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.height) {
+            LOGFONTA font = BodyLogFont();
+            font.lfHeight = c.height;
+            Style(s).SetTextFonts(&font, 0);
+        }
+        const long long before = cMeasurer::CharactersMeasured();
+        control->AddMessage("Ola:", body.c_str(), s);
+        const long long first = cMeasurer::CharactersMeasured() - before;
+        control->AddMessage("Ola:", body.c_str(), s);
+        const long long again = cMeasurer::CharactersMeasured() - before - first;
+        EXPECT_GE(first, static_cast<long long>(body.size()) - 3) << "the words are measured in the new font";
+        EXPECT_EQ(again, 0) << "the same words in the same fonts are not measured again";
+        const cMsg& msg = control->messages.back();
+        for (const char* word : words) {
+            const cMsgItem& item = msg.items[static_cast<size_t>(FindItem(msg, word))];
+            SIZE expected = MeasureText(ExpectedBodyFont(Style(s), 0, 0, 0), word);
+            EXPECT_EQ(item.cx, expected.cx) << word;
+            EXPECT_EQ(item.cy, expected.cy) << word;
         }
     }
 }
