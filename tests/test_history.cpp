@@ -202,7 +202,9 @@ TEST_F(History, DragRepaintsOnlyTheMessagesWhoseSelectionChanged) {
         for (const Move& move : moves) {
             ClearPictureCalls();
             Send(WM_MOUSEMOVE, At(move.message, move.item));
-            if (apart) EXPECT_EQ(PicturesCalled(), move.repainted) << "moved to " << move.message << "/" << move.item;
+            if (apart) {
+                EXPECT_EQ(PicturesCalled(), move.repainted) << "moved to " << move.message << "/" << move.item;
+            }
             EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control))
                 << "moved to " << move.message << "/" << move.item;
         }
@@ -210,7 +212,9 @@ TEST_F(History, DragRepaintsOnlyTheMessagesWhoseSelectionChanged) {
         // Clearing visits and repaints only the selected message.
         ClearPictureCalls();
         Send(WM_LBUTTONDOWN, At(6, 2));
-        if (apart) EXPECT_EQ(PicturesCalled(), std::vector<unsigned>{101});
+        if (apart) {
+            EXPECT_EQ(PicturesCalled(), std::vector<unsigned>{101});
+        }
         EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
         Send(WM_LBUTTONUP, At(6, 2));
     }
