@@ -231,6 +231,13 @@ void cListMsgs::OnPaint() {
         EndPaint(window, &paint);
         return;
     }
+    if (internal.redrawOff) {
+        // The buffer may not show the list (a size change made it anew):
+        // the window keeps what it shows until redraw is on again.
+        internal.repaintWhileOff = true;
+        EndPaint(window, &paint);
+        return;
+    }
     int coveredWidth = std::min<int>(client.right, internal.backBufferWidth);
     int coveredHeight = std::min<int>(client.bottom, internal.backBufferHeight);
     if (backBuffer)

@@ -130,6 +130,26 @@ TEST_F(History, RedrawOffHoldsEveryRepaintUntilItIsOn) {
     EXPECT_FALSE(HasUpdateRegion());
 }
 
+// A size change while redraw is off makes a new back buffer that nothing
+// paints; the window is not painted from it, and redraw on shows the list.
+TEST_F(History, SizeChangeWhileRedrawIsOffIsShownWhenItIsOn) {
+    Show();
+    int s = AddStyle();
+    for (int i = 0; i < 20; ++i) control->AddMessage("Ola:", Body(i).c_str(), s);
+    PumpMessages();
+    SendMessageA(control->hwnd, WM_SETREDRAW, FALSE, 0);
+    Resize(260, 300);
+    control->AddMessage("Ela:", "po zmianie rozmiaru", s);
+    InvalidateRect(control->hwnd, nullptr, FALSE);
+    UpdateWindow(control->hwnd);
+    EXPECT_FALSE(HasUpdateRegion());
+    SendMessageA(control->hwnd, WM_SETREDRAW, TRUE, 0);
+    EXPECT_TRUE(HasUpdateRegion());
+    EXPECT_EQ(LayoutProblem(*control), "");
+    EXPECT_TRUE(control->IsScrolledToBottom());
+    EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
+}
+
 // A host that turned redraw off keeps it off through the batch call; an
 // unknown style stops the batch with what came before it added and shown.
 TEST_F(History, BatchKeepsTheHostsRedrawStateAndStopsAtAnUnknownStyle) {
