@@ -45,6 +45,7 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset) {
 }
 
 int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
+    if (!hasEmoticons) return 0;
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     int originX = bodyRect.left;
     int originY = bodyRect.top + yOffset;

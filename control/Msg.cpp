@@ -213,6 +213,7 @@ void cMsg::AddLink(int x, int y, int cx, int cy, const cLinkTarget& linkTarget, 
 void cMsg::AddEmoticon(int x, int y, int cx, int cy, cEmoticon* emoticon) {
     items.push_back(BoxItem(ItemKind::Emoticon, x, y, cx, cy));
     items.back().emoticon = emoticon;
+    hasEmoticons = true;
 }
 
 void cMsg::AddLineBreak() {

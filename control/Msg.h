@@ -120,6 +120,9 @@ public:
     RECT bodyRect = {0, 0, 0, 0};
     int selFirst = -1;
     int selLast = -1;
+    // Set when an emoticon element is added: the animation passes over the
+    // elements of messages without one, however many they hold.
+    bool hasEmoticons = false;
     std::vector<cMsgItem> items;
     cListMsgs* owner = nullptr;
     // Height of `title` in the style's title font, measured once; -1 when it
