@@ -37,6 +37,69 @@ bool operator==(const cLinkTarget& a, const char* b) { return b ? a.str() == b :
 
 std::ostream& operator<<(std::ostream& out, const cLinkTarget& target) { return out << target.str(); }
 
+cLinkTarget::Shared* cLinkTarget::SharedOf(std::uintptr_t word) {
+    return word & 1 ? reinterpret_cast<Shared*>(word & ~static_cast<std::uintptr_t>(1)) : nullptr;
+}
+
+void cLinkTarget::Retain(std::uintptr_t word) {
+    if (Shared* shared = SharedOf(word)) ++shared->references;
+}
+
+void cLinkTarget::Release(std::uintptr_t word) {
+    Shared* shared = SharedOf(word);
+    if (shared && --shared->references == 0) delete shared;
+}
+
+const std::string& cLinkTarget::TextOf(std::uintptr_t word) {
+    static const std::string none;
+    Shared* shared = SharedOf(word);
+    return shared ? shared->text : none;
+}
+
+cEmoticonSlot& cEmoticonSlot::operator=(cEmoticon* emoticon) {
+    cLinkTarget::Release(word);
+    word = reinterpret_cast<std::uintptr_t>(emoticon);
+    return *this;
+}
+
+const std::string& cLinkSlot::str() const { return cLinkTarget::TextOf(word); }
+
+cLinkSlot& cLinkSlot::operator=(const cLinkTarget& target) {
+    const std::uintptr_t held = target.shared_ ? reinterpret_cast<std::uintptr_t>(target.shared_) | 1 : 0;
+    cLinkTarget::Retain(held);
+    cLinkTarget::Release(word);
+    word = held;
+    return *this;
+}
+
+bool operator==(const cLinkSlot& a, const cLinkSlot& b) { return a.word == b.word || a.str() == b.str(); }
+bool operator==(const cLinkSlot& a, const std::string& b) { return a.str() == b; }
+bool operator==(const std::string& a, const cLinkSlot& b) { return a == b.str(); }
+bool operator==(const cLinkSlot& a, const char* b) { return b ? a.str() == b : a.empty(); }
+std::ostream& operator<<(std::ostream& out, const cLinkSlot& target) { return out << target.str(); }
+
+cMsgItem::cMsgItem(const cMsgItem& other) noexcept : cMsgItemFields(other) { cLinkTarget::Retain(emoticon.word); }
+
+cMsgItem::cMsgItem(cMsgItem&& other) noexcept : cMsgItemFields(other) { other.emoticon.word = 0; }
+
+cMsgItem& cMsgItem::operator=(const cMsgItem& other) noexcept {
+    if (this == &other) return *this;
+    cLinkTarget::Retain(other.emoticon.word);
+    cLinkTarget::Release(emoticon.word);
+    cMsgItemFields::operator=(other);
+    return *this;
+}
+
+cMsgItem& cMsgItem::operator=(cMsgItem&& other) noexcept {
+    if (this == &other) return *this;
+    cLinkTarget::Release(emoticon.word);
+    cMsgItemFields::operator=(other);
+    other.emoticon.word = 0;
+    return *this;
+}
+
+cMsgItem::~cMsgItem() { cLinkTarget::Release(emoticon.word); }
+
 bool cMsgItem::IsHitTestable() const {
     switch (kind) {
         case ItemKind::Text:

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -53,8 +54,16 @@ public:
     bool SharesTextWith(const cLinkTarget& other) const { return shared_ == other.shared_; }
 
 private:
+    friend struct cLinkSlot;
+    friend struct cEmoticonSlot;
+    friend class cMsgItem;
     struct Shared;
     Shared* shared_ = nullptr;
+    // References of a slot's word (the text's Shared, its lowest bit set).
+    static void Retain(std::uintptr_t word);
+    static void Release(std::uintptr_t word);
+    static const std::string& TextOf(std::uintptr_t word);
+    static Shared* SharedOf(std::uintptr_t word);
 };
 
 bool operator==(const cLinkTarget& a, const cLinkTarget& b);
@@ -66,9 +75,45 @@ inline bool operator!=(const cLinkTarget& a, const std::string& b) { return !(a 
 inline bool operator!=(const cLinkTarget& a, const char* b) { return !(a == b); }
 std::ostream& operator<<(std::ostream& out, const cLinkTarget& target);
 
-// One element of a laid-out message, kept small: a long log holds millions.
-class cMsgItem {
-public:
+// An element's emoticon or link target: one word, holding a cEmoticon* or
+// (its lowest bit set) a link's shared text; an element has one or neither.
+// Its two readings are the two members of an element's union; each gives
+// nothing when the word holds the other. The element owns the reference.
+struct cEmoticonSlot {
+    std::uintptr_t word;
+
+    cEmoticon* get() const { return word & 1 ? nullptr : reinterpret_cast<cEmoticon*>(word); }
+    operator cEmoticon*() const { return get(); }
+    cEmoticon* operator->() const { return get(); }
+    // Drops a link target held before.
+    cEmoticonSlot& operator=(cEmoticon* emoticon);
+};
+
+struct cLinkSlot {
+    std::uintptr_t word;
+
+    const std::string& str() const;
+    operator const std::string&() const { return str(); }
+    bool empty() const { return !(word & 1); }
+    size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    // Whether two elements belong to one link (one text object).
+    bool SharesTextWith(const cLinkSlot& other) const { return word == other.word && !empty(); }
+    // Shares `target`'s text; drops what was held before.
+    cLinkSlot& operator=(const cLinkTarget& target);
+};
+
+bool operator==(const cLinkSlot& a, const cLinkSlot& b);
+bool operator==(const cLinkSlot& a, const std::string& b);
+bool operator==(const std::string& a, const cLinkSlot& b);
+bool operator==(const cLinkSlot& a, const char* b);
+inline bool operator!=(const cLinkSlot& a, const cLinkSlot& b) { return !(a == b); }
+inline bool operator!=(const cLinkSlot& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const cLinkSlot& a, const char* b) { return !(a == b); }
+std::ostream& operator<<(std::ostream& out, const cLinkSlot& target);
+
+// The fields of an element; cMsgItem adds the ownership of its link target.
+struct cMsgItemFields {
     int x = 0;
     int y = 0;
     int cx = 0;
@@ -84,8 +129,10 @@ public:
         int textLength = 0;
         int sourceLength;
     };
-    cEmoticon* emoticon = nullptr;
-    cLinkTarget linkTarget;
+    union {
+        cEmoticonSlot emoticon = {0};
+        cLinkSlot linkTarget;
+    };
     COLORREF color = 0;
     unsigned char kind = ItemKind::Text;
     // The kind a Hidden item gets back at the next layout.
@@ -96,12 +143,24 @@ public:
     unsigned short italic : 4;
     unsigned short underline : 4;
     unsigned short colorDepth : 4;
+
+    cMsgItemFields() : bold(0), italic(0), underline(0), colorDepth(0) {}
+};
+
+// One element of a laid-out message, kept small: a long log holds millions.
+class cMsgItem : public cMsgItemFields {
+public:
     static const int maxDepth = 15;
     static unsigned short Depth(int count) {
         return static_cast<unsigned short>(count < 0 ? 0 : count > maxDepth ? maxDepth : count);
     }
 
-    cMsgItem() : bold(0), italic(0), underline(0), colorDepth(0) {}
+    cMsgItem() = default;
+    cMsgItem(const cMsgItem& other) noexcept;
+    cMsgItem(cMsgItem&& other) noexcept;
+    cMsgItem& operator=(const cMsgItem& other) noexcept;
+    cMsgItem& operator=(cMsgItem&& other) noexcept;
+    ~cMsgItem();
 
     bool IsHitTestable() const;
     bool HasTextSpan() const;
