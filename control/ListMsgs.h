@@ -273,7 +273,7 @@ private:
     // Scrolls so that the reader is where `place` says, after a re-layout.
     void KeepPlace(const ReaderPlace& place, int clientHeight);
     void MakeBackBuffer(int width, int height);
-    int AddWithoutShowing(const char* title, const char* body, int styleNumber, int width, int top);
+    bool StoreMessage(const char* title, const char* body, int styleNumber, int width, int top);
     // Paints the whole client area of the list into the back buffer; false
     // when a nested change overtook the paint.
     bool PaintBackBuffer();

@@ -95,7 +95,14 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int clientHeight = client.bottom - client.top;
     bool wasEmpty = messages.empty();
     int top = wasEmpty ? 0 : NextTop(messages.back());
-    if (internal.redrawOff) return AddWithoutShowing(title, body, styleNumber, width, top);
+    if (internal.redrawOff) {
+        // Parsed and laid out only: the scroll range, the position and the
+        // picture follow once redraw is on again.
+        if (!StoreMessage(title, body, styleNumber, width, top)) return -1;
+        internal.addedWhileOff = true;
+        PictureChanged();
+        return 0;
+    }
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
     bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
@@ -104,17 +111,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
                      internal.backBufferWidth == width && internal.backBufferHeight == clientHeight &&
                      !MayDrawOutsideBoxes();
 
-    try {
-        // An unknown style throws here and the store stays as it was.
-        messages.emplace_back(this, title, body, styleNumber, static_cast<int>(messages.size()),
-                              width, top);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    cMsg& added = messages.back();
-    added.height = FitHeight(top, added.height);
-    totalHeight = top + added.height;
-    if (separatorWidth < 0) internal.layoutComplete = false;
+    if (!StoreMessage(title, body, styleNumber, width, top)) return -1;
 
     ScrollBarLook bar = ScrollBarPicture();
     UpdateScrollInfo(clientHeight);
@@ -129,21 +126,19 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     return 0;
 }
 
-// With redraw off a message is parsed and laid out only: the scroll range,
-// the position and the picture follow once redraw is on again.
-int cListMsgs::AddWithoutShowing(const char* title, const char* body, int styleNumber, int width, int top) {
+// Builds the message at the end and stacks it; false, with nothing changed,
+// when memory ran out. An unknown style throws before anything changes.
+bool cListMsgs::StoreMessage(const char* title, const char* body, int styleNumber, int width, int top) {
     try {
         messages.emplace_back(this, title, body, styleNumber, static_cast<int>(messages.size()), width, top);
     } catch (const std::bad_alloc&) {
-        return -1;
+        return false;
     }
     cMsg& added = messages.back();
     added.height = FitHeight(top, added.height);
     totalHeight = top + added.height;
     if (separatorWidth < 0) internal.layoutComplete = false;
-    internal.addedWhileOff = true;
-    PictureChanged();
-    return 0;
+    return true;
 }
 
 int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {

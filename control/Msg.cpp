@@ -25,18 +25,6 @@ cLinkTarget::~cLinkTarget() {
     if (shared_ && --shared_->references == 0) delete shared_;
 }
 
-const std::string& cLinkTarget::str() const {
-    static const std::string none;
-    return shared_ ? shared_->text : none;
-}
-
-bool operator==(const cLinkTarget& a, const cLinkTarget& b) { return a.SharesTextWith(b) || a.str() == b.str(); }
-bool operator==(const cLinkTarget& a, const std::string& b) { return a.str() == b; }
-bool operator==(const std::string& a, const cLinkTarget& b) { return a == b.str(); }
-bool operator==(const cLinkTarget& a, const char* b) { return b ? a.str() == b : a.empty(); }
-
-std::ostream& operator<<(std::ostream& out, const cLinkTarget& target) { return out << target.str(); }
-
 cLinkTarget::Shared* cLinkTarget::SharedOf(std::uintptr_t word) {
     return word & 1 ? reinterpret_cast<Shared*>(word & ~static_cast<std::uintptr_t>(1)) : nullptr;
 }

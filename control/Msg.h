@@ -28,10 +28,9 @@ struct ItemKind {
     };
 };
 
-// A link's target, shared by every element of the link (one copy per link,
-// however many words it holds) and read like the string it holds. Copies
-// share the text; a control's messages live on its window's thread, so the
-// count needs no lock.
+// A link's target text, made once for the whole link: the elements of its
+// words share it (see cLinkSlot). Copies share the text; a control's
+// messages live on its window's thread, so the count needs no lock.
 class cLinkTarget {
 public:
     cLinkTarget() = default;
@@ -45,14 +44,6 @@ public:
     }
     ~cLinkTarget();
 
-    const std::string& str() const;
-    operator const std::string&() const { return str(); }
-    bool empty() const { return !shared_; }
-    size_t size() const { return str().size(); }
-    const char* c_str() const { return str().c_str(); }
-    // Whether two elements belong to links of one text object.
-    bool SharesTextWith(const cLinkTarget& other) const { return shared_ == other.shared_; }
-
 private:
     friend struct cLinkSlot;
     friend struct cEmoticonSlot;
@@ -65,15 +56,6 @@ private:
     static const std::string& TextOf(std::uintptr_t word);
     static Shared* SharedOf(std::uintptr_t word);
 };
-
-bool operator==(const cLinkTarget& a, const cLinkTarget& b);
-bool operator==(const cLinkTarget& a, const std::string& b);
-bool operator==(const std::string& a, const cLinkTarget& b);
-bool operator==(const cLinkTarget& a, const char* b);
-inline bool operator!=(const cLinkTarget& a, const cLinkTarget& b) { return !(a == b); }
-inline bool operator!=(const cLinkTarget& a, const std::string& b) { return !(a == b); }
-inline bool operator!=(const cLinkTarget& a, const char* b) { return !(a == b); }
-std::ostream& operator<<(std::ostream& out, const cLinkTarget& target);
 
 // An element's emoticon or link target: one word, holding a cEmoticon* or
 // (its lowest bit set) a link's shared text; an element has one or neither.
