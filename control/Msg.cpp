@@ -107,8 +107,13 @@ bool cMsgItem::HasTextSpan() const {
            kind == ItemKind::Link;
 }
 
+// Sized exactly first: a long log keeps every body, and growing by doubling
+// would leave up to half of each one unused.
 std::string CleanBody(const char* body) {
+    size_t size = 0;
+    for (const char* c = body; *c; ++c) size += *c == '\t' ? 8 : *c != '\r';
     std::string out;
+    out.reserve(size);
     for (const char* c = body; *c; ++c) {
         if (*c == '\t')
             out.append(8, ' ');
