@@ -18,6 +18,10 @@ set(LISTMSGS_SOURCES
   control/Encoding.cpp
   control/Uniscribe.cpp
   control/WidthCache.cpp
+  control/HighContrast.cpp
+  control/Accessible.cpp
+  control/AccessibleEvents.cpp
+  control/AccessibleText.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h
@@ -50,7 +54,7 @@ add_library(ListMsgs::listmsgs ALIAS listmsgs)
 target_include_directories(listmsgs PUBLIC
   $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/control>
   $<INSTALL_INTERFACE:include/ListMsgs>)
-target_link_libraries(listmsgs PUBLIC usp10 gdi32 user32 kernel32)
+target_link_libraries(listmsgs PUBLIC usp10 oleacc oleaut32 ole32 gdi32 user32 kernel32)
 if(LISTMSGS_BUILD_TESTS AND NOT MSVC)
   # Out-of-range indexes stop a test run with a message instead of passing unseen.
   target_compile_definitions(listmsgs PRIVATE _GLIBCXX_ASSERTIONS)

@@ -18,6 +18,7 @@ namespace uniscribe {
 class FontFallback;
 }
 class cWidthCache;
+class cAccessibleConnection;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
 struct ListMsgsMessage {
@@ -81,6 +82,8 @@ public:
     // linkContext and this control.
     LinkClickExProc linkCallbackEx = nullptr;
     void* linkContext = nullptr;
+    // The name screen readers give the list; when empty, the window's text.
+    std::string accessibleName;
 
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
@@ -162,6 +165,28 @@ public:
     void OnRButtonUp(WPARAM wParam, LPARAM lParam);
     // A press of any button in the list gives it the keyboard focus.
     void TakeFocus();
+    // Accessibility: WM_GETOBJECT answers OBJID_CLIENT with the list's
+    // IAccessible (0 for anything else: the caller passes it on to
+    // DefWindowProc); focus tells screen readers which message it is on.
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    void OnSetFocus();
+    void OnKillFocus();
+    // The message screen readers are on: after the keys scroll, the first
+    // message wholly in view (or the one at the top when none is); -1 with
+    // no messages.
+    int FocusedMessage() const { return internal.focusedMessage; }
+    // Makes message `index` the focused one, scrolled into view when `show`.
+    void FocusMessage(int index, bool show);
+    // Selects messages first..last whole, as a drag over them would.
+    void SelectMessages(int first, int last);
+    // What a click on element `item` (a link) of message `m` does: the
+    // selection goes and the host's link callback is called.
+    void ActivateLink(int m, int item);
+    // WM_SETTINGCHANGE and WM_SYSCOLORCHANGE: high contrast may have been
+    // turned on or off.
+    void OnSettingChange();
+    // Whether the list paints with the system's colours (high contrast on).
+    bool HighContrast() const { return internal.highContrast; }
 
     // Painting and scrolling.
     int PaintMessages(HDC dc, const RECT& client);
@@ -265,6 +290,16 @@ public:
         bool redrawOff = false;
         bool addedWhileOff = false;
         bool repaintWhileOff = false;
+        // Accessibility: the link the list's IAccessible objects reach the
+        // control through (shared with them; cut when the window goes), and
+        // the message screen readers are on.
+        cAccessibleConnection* accessible = nullptr;
+        int focusedMessage = -1;
+        // Set when the list initialised COM on its thread to hand its object over.
+        bool comInitialized = false;
+        // High contrast: paint with the system's colours instead of the
+        // styles' and the markup's.
+        bool highContrast = false;
     } internal;
 
 private:
@@ -292,4 +327,16 @@ private:
     void SetPointerCursor(HCURSOR cursor);
     void FinishLinkPress(int x, int contentY);
     void MarkRange(int first, int last);
+    // Tells screen readers what changed: a message added at the end, many
+    // added at once, the selection, the focused message.
+    void AnnounceMessage(int index);
+    void AnnounceReorder();
+    void AnnounceSelection();
+    void AnnounceFocus();
+    // The message the focus goes to when the view moved: the first wholly
+    // in view, or the one at the top when none is.
+    int MessageFollowingView() const;
+    // After a scrolling key: the focus follows the view; at the list's ends,
+    // where the view cannot move, it steps on to the next message instead.
+    void FocusAfterKey(WPARAM virtualKey, int positionBefore);
 };

@@ -87,8 +87,9 @@ bool cListMsgs::MayDrawOutsideBoxes() {
 
 // Everything that can fail happens while the message is built in place:
 // deque::emplace_back then leaves the store as it was. What follows the
-// append allocates nothing, so an added message is always stored, counted
-// in the scroll range and painted.
+// append allocates nothing (but for the screen readers' announcement, which
+// is left out when memory runs out), so an added message is always stored,
+// counted in the scroll range and painted.
 int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) {
     RECT client = ClientRect(hwnd);
     int width = client.right - client.left;
@@ -123,6 +124,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     else
         RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);
+    AnnounceMessage(static_cast<int>(messages.size()) - 1);
     return 0;
 }
 
@@ -177,6 +179,8 @@ void cListMsgs::OnSetRedraw(bool redraw) {
     if (added) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
     RedrawBackBuffer();
     InvalidateView(true);
+    // A history is no news to read out: screen readers learn that the list changed.
+    if (added) AnnounceReorder();
 }
 
 // Walks by index and reads the size again at every step: whatever runs

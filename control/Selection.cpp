@@ -105,6 +105,7 @@ void cListMsgs::ClearSelection() {
     internal.markedFirst = internal.markedLast = -1;
     selFirstMsg = selLastMsg = selFirstItem = selLastItem = -1;
     RepaintMessages(changedFirst, changedLast);
+    if (changedFirst >= 0) AnnounceSelection();
 }
 
 void cListMsgs::SelectAll() {
@@ -121,6 +122,26 @@ void cListMsgs::SelectAll() {
     SetDragRanges();
     RedrawBackBuffer();
     InvalidateView(false);
+    AnnounceSelection();
+}
+
+void cListMsgs::SelectMessages(int first, int last) {
+    const int n = static_cast<int>(messages.size());
+    first = std::max(first, 0);
+    last = std::min(last, n - 1);
+    if (first > last) return;
+    if (selecting) {
+        selecting = 0;
+        ReleaseCapture();
+    }
+    selFirstMsg = dragFirstMsg = first;
+    selLastMsg = dragLastMsg = last;
+    selFirstItem = 0;
+    selLastItem = messages[last].ItemCount() - 1;
+    int changedFirst = -1, changedLast = -1;
+    ApplyDragRanges(changedFirst, changedLast);
+    RepaintMessages(changedFirst, changedLast);
+    AnnounceSelection();
 }
 
 // Every message outside [markedFirst, markedLast] has no range, so a drag move
@@ -257,6 +278,7 @@ void cListMsgs::OnLButtonUp(WPARAM, LPARAM lParam) {
     if (wasSelecting) {
         selFirstMsg = dragFirstMsg;
         selLastMsg = dragLastMsg;
+        AnnounceSelection();
     }
 }
 
@@ -283,6 +305,7 @@ void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) {
         }
     }
     RepaintMessages(m, m);
+    AnnounceSelection();
 }
 
 void cListMsgs::UpdateLinkCursor(int x, int contentY) {
@@ -311,12 +334,21 @@ void cListMsgs::FinishLinkPress(int x, int contentY) {
         const cMsg& msg = messages[m];
         link = msg.LinkIndexAt({x, contentY - msg.top});
     }
-    ClearSelection();
     bool clicked = link >= 0 && m == pressedLinkMsg && link == pressedLinkItem;
     // Reset before the callback: it may run a modal loop that delivers
     // another release to this control.
     pressedLinkMsg = pressedLinkItem = -1;
-    if (!clicked) return;
+    if (!clicked) {
+        ClearSelection();
+        return;
+    }
+    ActivateLink(m, link);
+}
+
+void cListMsgs::ActivateLink(int m, int link) {
+    ClearSelection();
+    if (m < 0 || m >= static_cast<int>(messages.size()) || link < 0 || link >= messages[m].ItemCount()) return;
+    if (messages[m].items[link].kind != ItemKind::Link) return;
     // A copy the callback may keep or change; the item may go meanwhile.
     if (linkCallbackEx) {
         const std::string copy = messages[m].items[link].linkTarget;

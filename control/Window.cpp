@@ -1,6 +1,7 @@
 // The control's window: class, window procedure, back buffer and scrolling.
 #include <algorithm>
 
+#include "Accessible.h"
 #include "Gdi.h"
 #include "ListMsgs.h"
 
@@ -82,6 +83,19 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONUP:
             control->OnRButtonUp(wParam, lParam);
             return 0;
+        case WM_GETOBJECT:
+            if (LRESULT result = control->OnGetObject(wParam, lParam)) return result;
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_SETFOCUS:
+            control->OnSetFocus();
+            return 0;
+        case WM_KILLFOCUS:
+            control->OnKillFocus();
+            return 0;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            control->OnSettingChange();
+            return DefWindowProcA(window, message, wParam, lParam);
         default:
             return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -102,10 +116,22 @@ LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 // Known from WM_CREATE on, so that the sizing during creation reaches the
 // real window.
-void cListMsgs::OnCreate(HWND window) { hwnd = window; }
+void cListMsgs::OnCreate(HWND window) {
+    hwnd = window;
+    OnSettingChange();
+}
 
 void cListMsgs::OnDestroy() {
     FreeBackBuffer();
+    // Screen readers may hold the list's objects for longer: from now on
+    // they answer that they are disconnected.
+    if (cAccessibleConnection* connection = internal.accessible) {
+        internal.accessible = nullptr;
+        connection->Disconnect();
+        connection->Release();
+    }
+    if (internal.comInitialized) CoUninitialize();
+    internal.comInitialized = false;
     hwnd = nullptr;
 }
 
@@ -489,5 +515,6 @@ int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
         default: break;
     }
     ScrollTo(position);
+    FocusAfterKey(virtualKey, p);
     return 0;
 }

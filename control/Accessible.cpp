@@ -1,0 +1,579 @@
+// Screen readers: the list as an IAccessible list, each message a list item,
+// each link of a message a link inside it. The objects read the control
+// only through their connection and hold nothing of it: after the window is
+// gone they answer that they are disconnected.
+#include <algorithm>
+#include <new>
+
+#include "Accessible.h"
+#include "ListMsgs.h"
+#include "TextEncoding.h"
+
+namespace {
+
+// What a child id names: the list, a message, or a link of a message.
+struct Target {
+    cListMsgs* control = nullptr;
+    int message = -1;
+    int link = -1;
+    accessible::Link linkItems;
+};
+
+BSTR ToBstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
+BSTR ToBstr(const std::string& text, bool utf8) { return ToBstr(text::ToUtf16(text, utf8)); }
+
+bool IsChildId(const VARIANT& child) { return child.vt == VT_I4 || child.vt == VT_INT; }
+
+bool HasFocus(const cListMsgs& control) { return control.hwnd && GetFocus() == control.hwnd; }
+
+bool InView(const cListMsgs& control, const RECT& rect) {
+    RECT client, seen;
+    if (!control.hwnd || !IsWindowVisible(control.hwnd)) return false;
+    GetClientRect(control.hwnd, &client);
+    return IntersectRect(&seen, &client, &rect) != FALSE;
+}
+
+// The messages that hold a selection range, in order.
+std::vector<int> SelectedMessages(const cListMsgs& control) {
+    std::vector<int> out;
+    const int n = static_cast<int>(control.messages.size());
+    if (control.internal.markedFirst < 0) return out;
+    for (int e = control.internal.markedFirst; e <= control.internal.markedLast && e < n; ++e)
+        if (control.messages[e].selFirst >= 0) out.push_back(e);
+    return out;
+}
+
+class cAccessibleObject;
+
+// The selected messages as the objects get_accSelection hands out.
+class cSelectionEnum final : public IEnumVARIANT {
+public:
+    cSelectionEnum(cAccessibleConnection* connection, std::vector<int> messages, size_t position = 0)
+        : connection_(connection), messages_(std::move(messages)), position_(position) {
+        connection_->AddRef();
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IEnumVARIANT)) {
+            *out = static_cast<IEnumVARIANT*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
+        if (!out) return E_POINTER;
+        if (!connection_->control) return CO_E_OBJNOTCONNECTED;
+        ULONG got = 0;
+        while (got < count && position_ < messages_.size()) {
+            IAccessible* object = connection_->MessageObject(messages_[position_++]);
+            if (!object) break;
+            VariantInit(&out[got]);
+            out[got].vt = VT_DISPATCH;
+            out[got].pdispVal = object;
+            ++got;
+        }
+        if (fetched) *fetched = got;
+        return got == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        position_ = std::min(messages_.size(), position_ + count);
+        return position_ < messages_.size() ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        position_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+        if (!out) return E_POINTER;
+        *out = new (std::nothrow) cSelectionEnum(connection_, messages_, position_);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    ~cSelectionEnum() { connection_->Release(); }
+    LONG refs_ = 1;
+    cAccessibleConnection* connection_;
+    std::vector<int> messages_;
+    size_t position_;
+};
+
+// The list (message -1) or one message. A message's links are simple
+// children: ids 1..n of the message's object.
+class cAccessibleObject final : public IAccessible {
+public:
+    cAccessibleObject(cAccessibleConnection* connection, int message) : connection_(connection), message_(message) {
+        connection_->AddRef();
+    }
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
+            *out = static_cast<IAccessible*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // IDispatch: screen readers call IAccessible directly.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+        if (!parent) return E_POINTER;
+        *parent = nullptr;
+        cListMsgs* control = connection_->control;
+        if (!control) return CO_E_OBJNOTCONNECTED;
+        if (message_ < 0)
+            return AccessibleObjectFromWindow(control->hwnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
+                                              reinterpret_cast<void**>(parent));
+        IAccessible* root = connection_->Root();
+        return root ? root->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(parent)) : E_FAIL;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        cListMsgs* control = connection_->control;
+        if (!control) return CO_E_OBJNOTCONNECTED;
+        if (message_ < 0) {
+            *count = static_cast<long>(control->messages.size());
+        } else {
+            if (!Exists(*control)) return E_FAIL;
+            *count = static_cast<long>(accessible::LinksOf(control->messages[message_]).size());
+        }
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        if (target.message < 0 || (message_ >= 0 && target.link < 0)) return E_INVALIDARG;
+        // Links are simple elements, asked about through their message.
+        if (target.link >= 0) return S_FALSE;
+        IAccessible* object = connection_->MessageObject(target.message);
+        if (!object) return E_OUTOFMEMORY;
+        *out = object;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+        if (!name) return E_POINTER;
+        *name = nullptr;
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        cListMsgs& control = *target.control;
+        const bool utf8 = control.internal.utf8;
+        if (target.message < 0) {
+            if (!control.accessibleName.empty()) {
+                *name = ToBstr(control.accessibleName, utf8);
+            } else {
+                int length = GetWindowTextLengthW(control.hwnd);
+                std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+                int got = GetWindowTextW(control.hwnd, &text[0], length + 1);
+                text.resize(static_cast<size_t>(std::max(got, 0)));
+                if (text.empty()) return S_FALSE;
+                *name = ToBstr(text);
+            }
+        } else {
+            const cMsg& msg = control.messages[target.message];
+            *name = ToBstr(target.link >= 0 ? accessible::LinkName(msg, target.linkItems) : accessible::MessageName(msg),
+                           utf8);
+        }
+        return *name ? S_OK : E_OUTOFMEMORY;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        if (!value) return E_POINTER;
+        *value = nullptr;
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
+        const cMsg& msg = target.control->messages[target.message];
+        *value = ToBstr(accessible::LinkTarget(msg, target.linkItems), target.control->internal.utf8);
+        return *value ? S_OK : E_OUTOFMEMORY;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return NoText(child, text); }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override { return NoText(child, text); }
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* text) override {
+        return NoText(child, text);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+        if (topic) *topic = 0;
+        return NoText(child, file);
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (!role) return E_POINTER;
+        VariantInit(role);
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        role->vt = VT_I4;
+        role->lVal = target.message < 0 ? ROLE_SYSTEM_LIST : target.link < 0 ? ROLE_SYSTEM_LISTITEM : ROLE_SYSTEM_LINK;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+        if (!state) return E_POINTER;
+        VariantInit(state);
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        const cListMsgs& control = *target.control;
+        long flags = 0;
+        if (target.message < 0) {
+            flags = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY;
+            if (!IsWindowVisible(control.hwnd)) flags |= STATE_SYSTEM_INVISIBLE;
+            if (HasFocus(control)) flags |= STATE_SYSTEM_FOCUSED;
+        } else {
+            const cMsg& msg = control.messages[target.message];
+            if (target.link < 0) {
+                flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE |
+                        STATE_SYSTEM_EXTSELECTABLE;
+                if (!InView(control, accessible::MessageRect(control, msg))) flags |= STATE_SYSTEM_OFFSCREEN;
+                if (msg.selFirst >= 0) flags |= STATE_SYSTEM_SELECTED;
+                if (HasFocus(control) && control.FocusedMessage() == target.message) flags |= STATE_SYSTEM_FOCUSED;
+            } else {
+                flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_LINKED;
+                if (!InView(control, accessible::LinkRect(control, msg, target.linkItems)))
+                    flags |= STATE_SYSTEM_OFFSCREEN;
+            }
+        }
+        state->vt = VT_I4;
+        state->lVal = flags;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
+        if (!focus) return E_POINTER;
+        VariantInit(focus);
+        cListMsgs* control = connection_->control;
+        if (!control) return CO_E_OBJNOTCONNECTED;
+        if (!HasFocus(*control)) return S_FALSE;
+        const int focused = control->FocusedMessage();
+        const bool hasMessage = focused >= 0 && focused < static_cast<int>(control->messages.size());
+        if (message_ >= 0) {
+            if (focused != message_) return S_FALSE;
+            focus->vt = VT_I4;
+            focus->lVal = CHILDID_SELF;
+            return S_OK;
+        }
+        if (!hasMessage) {
+            focus->vt = VT_I4;
+            focus->lVal = CHILDID_SELF;
+            return S_OK;
+        }
+        IAccessible* object = connection_->MessageObject(focused);
+        if (!object) return E_OUTOFMEMORY;
+        focus->vt = VT_DISPATCH;
+        focus->pdispVal = object;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
+        if (!selection) return E_POINTER;
+        VariantInit(selection);
+        cListMsgs* control = connection_->control;
+        if (!control) return CO_E_OBJNOTCONNECTED;
+        if (message_ >= 0) {
+            if (!Exists(*control) || control->messages[message_].selFirst < 0) return S_FALSE;
+            selection->vt = VT_I4;
+            selection->lVal = CHILDID_SELF;
+            return S_OK;
+        }
+        std::vector<int> selected = SelectedMessages(*control);
+        if (selected.empty()) return S_FALSE;
+        if (selected.size() == 1) {
+            IAccessible* object = connection_->MessageObject(selected[0]);
+            if (!object) return E_OUTOFMEMORY;
+            selection->vt = VT_DISPATCH;
+            selection->pdispVal = object;
+            return S_OK;
+        }
+        auto* list = new (std::nothrow) cSelectionEnum(connection_, std::move(selected));
+        if (!list) return E_OUTOFMEMORY;
+        selection->vt = VT_UNKNOWN;
+        selection->punkVal = list;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+        if (!action) return E_POINTER;
+        *action = nullptr;
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
+        *action = SysAllocString(L"Przejd\u017A");
+        return *action ? S_OK : E_OUTOFMEMORY;
+    }
+
+    HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        if (target.message < 0) return E_INVALIDARG;
+        const long known = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION | SELFLAG_EXTENDSELECTION |
+                           SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION;
+        if (flags & ~known) return E_INVALIDARG;
+        if ((flags & SELFLAG_ADDSELECTION) && (flags & SELFLAG_REMOVESELECTION)) return E_INVALIDARG;
+        if ((flags & SELFLAG_TAKESELECTION) && (flags & (SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION |
+                                                         SELFLAG_EXTENDSELECTION)))
+            return E_INVALIDARG;
+        cListMsgs& control = *target.control;
+        const int m = target.message;
+        // The selection is one range of messages: adding or extending
+        // reaches from the messages selected so far to this one.
+        if (flags & SELFLAG_TAKESELECTION) {
+            control.SelectMessages(m, m);
+        } else if (flags & (SELFLAG_ADDSELECTION | SELFLAG_EXTENDSELECTION)) {
+            std::vector<int> selected = SelectedMessages(control);
+            int first = m, last = m;
+            if (!selected.empty()) {
+                first = std::min(first, selected.front());
+                last = std::max(last, selected.back());
+            }
+            control.SelectMessages(first, last);
+        } else if (flags & SELFLAG_REMOVESELECTION) {
+            if (m < static_cast<int>(control.messages.size()) && control.messages[m].selFirst >= 0)
+                control.ClearSelection();
+        }
+        // The selection may have run host code: look the list up again.
+        if ((flags & SELFLAG_TAKEFOCUS) && connection_->control) {
+            cListMsgs& still = *connection_->control;
+            if (m < static_cast<int>(still.messages.size())) {
+                still.TakeFocus();
+                still.FocusMessage(m, true);
+            }
+        }
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
+        if (!left || !top || !width || !height) return E_POINTER;
+        *left = *top = *width = *height = 0;
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        const cListMsgs& control = *target.control;
+        RECT rect;
+        if (target.message < 0) {
+            GetClientRect(control.hwnd, &rect);
+        } else {
+            const cMsg& msg = control.messages[target.message];
+            rect = target.link < 0 ? accessible::MessageRect(control, msg)
+                                   : accessible::LinkRect(control, msg, target.linkItems);
+        }
+        POINT origin = {0, 0};
+        ClientToScreen(control.hwnd, &origin);
+        *left = rect.left + origin.x;
+        *top = rect.top + origin.y;
+        *width = rect.right - rect.left;
+        *height = rect.bottom - rect.top;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (!end) return E_POINTER;
+        VariantInit(end);
+        Target from;
+        HRESULT hr = Resolve(start, from);
+        if (FAILED(hr)) return hr;
+        cListMsgs& control = *from.control;
+        const bool self = start.lVal == CHILDID_SELF;
+        if (message_ < 0) {
+            const int n = static_cast<int>(control.messages.size());
+            int to = -1;
+            if (self) {
+                if (direction == NAVDIR_FIRSTCHILD) to = 0;
+                else if (direction == NAVDIR_LASTCHILD) to = n - 1;
+                else if (direction < NAVDIR_UP || direction > NAVDIR_LASTCHILD) return E_INVALIDARG;
+                else return S_FALSE;  // the list's siblings are its parent's to tell
+            } else {
+                to = Step(direction, from.message, n);
+                if (to == -2) return E_INVALIDARG;
+            }
+            if (to < 0 || to >= n) return S_FALSE;
+            return PutMessage(to, end);
+        }
+        if (!Exists(control)) return E_FAIL;
+        const int links = static_cast<int>(accessible::LinksOf(control.messages[message_]).size());
+        if (self) {
+            if (direction == NAVDIR_FIRSTCHILD || direction == NAVDIR_LASTCHILD) {
+                if (links == 0) return S_FALSE;
+                end->vt = VT_I4;
+                end->lVal = direction == NAVDIR_FIRSTCHILD ? 1 : links;
+                return S_OK;
+            }
+            // A message's neighbours are the messages before and after it.
+            const int to = Step(direction, message_, static_cast<int>(control.messages.size()));
+            if (to == -2) return E_INVALIDARG;
+            if (to < 0 || to >= static_cast<int>(control.messages.size())) return S_FALSE;
+            return PutMessage(to, end);
+        }
+        const int to = Step(direction, from.link, links);
+        if (to == -2) return E_INVALIDARG;
+        if (to < 0 || to >= links) return S_FALSE;
+        end->vt = VT_I4;
+        end->lVal = to + 1;
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
+        if (!hit) return E_POINTER;
+        VariantInit(hit);
+        cListMsgs* control = connection_->control;
+        if (!control) return CO_E_OBJNOTCONNECTED;
+        POINT point = {x, y};
+        ScreenToClient(control->hwnd, &point);
+        RECT client;
+        GetClientRect(control->hwnd, &client);
+        if (!PtInRect(&client, point)) return S_FALSE;
+        const long long contentY = static_cast<long long>(point.y) + control->ScrollPosition();
+        const int m = contentY > ListMsgsLimits::maxListHeight ? -1 : control->MessageAt(static_cast<int>(contentY));
+        if (message_ < 0) {
+            if (m < 0) {
+                hit->vt = VT_I4;
+                hit->lVal = CHILDID_SELF;
+                return S_OK;
+            }
+            return PutMessage(m, hit);
+        }
+        if (m != message_) return S_FALSE;
+        const cMsg& msg = control->messages[m];
+        const std::vector<accessible::Link> links = accessible::LinksOf(msg);
+        const int item = msg.LinkIndexAt({point.x, static_cast<int>(contentY) - msg.top});
+        hit->vt = VT_I4;
+        hit->lVal = CHILDID_SELF;
+        for (size_t k = 0; k < links.size() && item >= 0; ++k)
+            if (std::find(links[k].items.begin(), links[k].items.end(), item) != links[k].items.end())
+                hit->lVal = static_cast<long>(k + 1);
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        if (FAILED(hr)) return hr;
+        if (target.link < 0 || target.linkItems.items.empty()) return DISP_E_MEMBERNOTFOUND;
+        target.control->ActivateLink(target.message, target.linkItems.items[0]);
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
+
+private:
+    ~cAccessibleObject() { connection_->Release(); }
+
+    bool Exists(const cListMsgs& control) const {
+        return message_ >= 0 && message_ < static_cast<int>(control.messages.size());
+    }
+
+    HRESULT Resolve(const VARIANT& child, Target& target) const {
+        cListMsgs* control = connection_->control;
+        if (!control || !control->hwnd) return CO_E_OBJNOTCONNECTED;
+        if (!IsChildId(child)) return E_INVALIDARG;
+        const long id = child.lVal;
+        target.control = control;
+        const long n = static_cast<long>(control->messages.size());
+        if (message_ < 0) {
+            if (id == CHILDID_SELF) return S_OK;
+            if (id < 1 || id > n) return E_INVALIDARG;
+            target.message = static_cast<int>(id - 1);
+            return S_OK;
+        }
+        if (!Exists(*control)) return E_INVALIDARG;
+        target.message = message_;
+        if (id == CHILDID_SELF) return S_OK;
+        std::vector<accessible::Link> links = accessible::LinksOf(control->messages[message_]);
+        if (id < 1 || id > static_cast<long>(links.size())) return E_INVALIDARG;
+        target.link = static_cast<int>(id - 1);
+        target.linkItems = std::move(links[static_cast<size_t>(id - 1)]);
+        return S_OK;
+    }
+
+    HRESULT NoText(const VARIANT& child, BSTR* text) const {
+        if (!text) return E_POINTER;
+        *text = nullptr;
+        Target target;
+        HRESULT hr = Resolve(child, target);
+        return FAILED(hr) ? hr : DISP_E_MEMBERNOTFOUND;
+    }
+
+    // The neighbour of `from` among `count` in a direction; -2 for a
+    // direction that names none.
+    static int Step(long direction, int from, int count) {
+        switch (direction) {
+            case NAVDIR_NEXT:
+            case NAVDIR_DOWN: return from + 1;
+            case NAVDIR_PREVIOUS:
+            case NAVDIR_UP: return from - 1;
+            case NAVDIR_LEFT:
+            case NAVDIR_RIGHT: return -1;
+            case NAVDIR_FIRSTCHILD:
+            case NAVDIR_LASTCHILD: return -1;  // simple elements have no children
+            default: (void)count; return -2;
+        }
+    }
+
+    HRESULT PutMessage(int index, VARIANT* out) {
+        IAccessible* object = connection_->MessageObject(index);
+        if (!object) return E_OUTOFMEMORY;
+        out->vt = VT_DISPATCH;
+        out->pdispVal = object;
+        return S_OK;
+    }
+
+    LONG refs_ = 1;
+    cAccessibleConnection* connection_;
+    const int message_;
+};
+
+}  // namespace
+
+IAccessible* cAccessibleConnection::Root() {
+    if (!root_ && control) root_ = new (std::nothrow) cAccessibleObject(this, -1);
+    return root_;
+}
+
+IAccessible* cAccessibleConnection::MessageObject(int index) {
+    if (!control) return nullptr;
+    return new (std::nothrow) cAccessibleObject(this, index);
+}
