@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -666,6 +667,89 @@ TEST_F(Accessibility, ObjectsOutliveTheWindowDisconnected) {
     };
     for (IAccessible* object : {list.get(), item.get()})
         for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(calls[k](object), CO_E_OBJNOTCONNECTED) << "call " << k;
+}
+
+// Starts the reader of the test's folder on the control's window and
+// serves its calls (they come as window messages) until it ends; its
+// findings, one a line.
+std::vector<std::string> ReadFromAnotherProcess(HWND window, const std::string& extra = "") {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string folder(self);
+    folder = folder.substr(0, folder.find_last_of("\\/") + 1);
+    char outputPath[MAX_PATH];
+    char tempFolder[MAX_PATH];
+    GetTempPathA(MAX_PATH, tempFolder);
+    GetTempFileNameA(tempFolder, "lma", 0, outputPath);
+    std::string command = "\"" + folder + "listmsgs_accessible_reader.exe\" " +
+                          std::to_string(reinterpret_cast<INT_PTR>(window)) + " \"" + outputPath + "\" " + extra;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << "could not start " << command;
+        return {};
+    }
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD waited = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 1000, QS_ALLINPUT);
+        if (waited == WAIT_OBJECT_0) break;
+        PumpMessages();
+        if (GetTickCount() - start > 60000) {
+            TerminateProcess(process.hProcess, 1);
+            ADD_FAILURE() << "the reader did not end";
+            break;
+        }
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::vector<std::string> lines;
+    if (FILE* file = std::fopen(outputPath, "rb")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, file)) {
+            std::string text(buffer);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            lines.push_back(text);
+        }
+        std::fclose(file);
+    }
+    DeleteFileA(outputPath);
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+TEST_F(Accessibility, AnotherProcessReadsTheListAndOpensItsLink) {
+    control->linkCallbackEx = OnLink;
+    ShowWindow(parent, SW_SHOWNA);
+    control->AddMessage("Ola:", "dzień dobry", style);
+    control->AddMessage("Jędrek:", "patrz <a http://przyklad.pl/>tutaj</a>", style);
+    const std::vector<std::string> lines =
+        ReadFromAnotherProcess(control->hwnd, "--open-link 2 1");
+    const std::string all = JoinLines(lines);
+    POINT origin = {0, 0};
+    ClientToScreen(control->hwnd, &origin);
+    std::vector<std::string> expected = {"object 00000000", "role 00000000 " + std::to_string(ROLE_SYSTEM_LIST),
+                                         "count 00000000 2"};
+    for (int m = 0; m < 2; ++m) {
+        RECT box = Box(m);
+        expected.push_back("name 00000000 " + Narrow(NameOf(List().get(), m + 1)));
+        expected.push_back("location 00000000 " + std::to_string(origin.x + box.left) + " " +
+                           std::to_string(origin.y + box.top) + " " + std::to_string(box.right - box.left) + " " +
+                           std::to_string(box.bottom - box.top));
+        expected.push_back("links 00000000 " + std::to_string(m));
+    }
+    expected.push_back("link tutaj -> http://przyklad.pl/");
+    expected.push_back("opened 00000000");
+    EXPECT_EQ(all, JoinLines(expected));
+    EXPECT_EQ(linkClicked, "http://przyklad.pl/");
+    EXPECT_EQ(linkClicks, 1);
 }
 
 }  // namespace
