@@ -152,6 +152,8 @@ void ConfigureControl(cListMsgs& list, PictureDrawProc picture, LinkClickProc li
     list.SetSeparator(1, 0x00000000);
     list.RedrawBackBuffer();
     list.linkCallback = link;
+    // What a screen reader calls the list.
+    list.accessibleName = "Wiadomości";
     RegisterEmoticons(list, picture);
     AddStyles(list, picture);
 }
