@@ -22,6 +22,7 @@ set(LISTMSGS_SOURCES
   control/Accessible.cpp
   control/AccessibleEvents.cpp
   control/AccessibleText.cpp
+  control/DisplayScale.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h
@@ -29,6 +30,7 @@ set(LISTMSGS_PUBLIC_HEADERS
   control/MsgStyle.h
   control/Emoticon.h
   control/Limits.h
+  control/DisplayScale.h
 )
 
 # The trap build: undefined behaviour (signed overflow, shifts out of range,

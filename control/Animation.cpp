@@ -54,19 +54,25 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
         const cMsgItem& item = items[i];
         if (item.kind != ItemKind::Emoticon || !item.emoticon || item.emoticon->frameCount <= 1) continue;
         const int y = originY + item.y;
-        COLORREF back = IsSelected(i) ? msgStyle->selectionBackColor : msgStyle->backgroundColor;
+        const cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(owner, msgStyle);
+        COLORREF back = IsSelected(i) ? colors.selectionBack : colors.background;
         const int x = originX + item.x;
-        item.emoticon->Draw(dc, x, y, owner->animationTick, back);
-        RECT cell = {x, y, x + ListMsgsLimits::Size(item.emoticon->width), y + ListMsgsLimits::Size(item.emoticon->height)};
+        const SIZE size = owner->EmoticonPixels(*item.emoticon);
+        item.emoticon->Draw(dc, x, y, size, owner->animationTick, back);
+        RECT cell = {x, y, x + size.cx, y + size.cy};
         UnionRect(&drawn, &drawn, &cell);
     }
     return 0;
 }
 
 int cEmoticon::Draw(HDC dc, int x, int y, unsigned tick, COLORREF backColor) {
+    return Draw(dc, x, y, {ListMsgsLimits::Size(width), ListMsgsLimits::Size(height)}, tick, backColor);
+}
+
+int cEmoticon::Draw(HDC dc, int x, int y, SIZE size, unsigned tick, COLORREF backColor) {
     if (frameCount <= 1) return 0;
     currentFrame = tick % frameCount;
-    RECT cell = {x, y, x + ListMsgsLimits::Size(width), y + ListMsgsLimits::Size(height)};
+    RECT cell = {x, y, x + size.cx, y + size.cy};
     gdi::Owned<HBRUSH> brush(gdi::MakeBrush(backColor));
     FillRect(dc, &cell, brush);
     if (drawProc) drawProc(dc, &cell, static_cast<unsigned>(pictureIndex), currentFrame);

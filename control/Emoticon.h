@@ -21,4 +21,6 @@ public:
     // Redraws the frame that `tick` selects at (x, y) on `backColor`; still
     // pictures are left alone.
     int Draw(HDC dc, int x, int y, unsigned tick, COLORREF backColor);
+    // The same into a cell of `size` (the emoticon's size at the list's scale).
+    int Draw(HDC dc, int x, int y, SIZE size, unsigned tick, COLORREF backColor);
 };

@@ -21,19 +21,20 @@ struct Spacing {
     int left, top, right, bottom;
     int frame;
     int gap;
+    int icon;
 };
 
 Spacing SpacingOf(const cMsgStyle& style) {
-    return {ListMsgsLimits::Distance(style.margins.left), ListMsgsLimits::Distance(style.margins.top),
-            ListMsgsLimits::Distance(style.margins.right), ListMsgsLimits::Distance(style.margins.bottom),
-            ListMsgsLimits::Size(style.frameWidth), ListMsgsLimits::Distance(style.gap)};
+    const RECT margins = style.MarginPixels();
+    return {margins.left, margins.top, margins.right, margins.bottom, style.FramePixels(), style.GapPixels(),
+            style.IconPixels()};
 }
 
 // Moves the edges of a message's box in to its body's: past the icon
 // column, the frame, the margins and the header of `titleHeight`.
 void InsetToBody(const cMsgStyle& style, long long titleHeight, RECT& rect) {
     const Spacing s = SpacingOf(style);
-    rect.left = ClampInt(static_cast<long long>(rect.left) + s.left + 2LL * s.gap + 16 + s.frame);
+    rect.left = ClampInt(static_cast<long long>(rect.left) + s.left + 2LL * s.gap + s.icon + s.frame);
     rect.top = ClampInt(static_cast<long long>(rect.top) + s.frame + s.top + titleHeight + s.gap);
     rect.right = ClampInt(static_cast<long long>(rect.right) - s.frame - s.right);
     rect.bottom = ClampInt(static_cast<long long>(rect.bottom) - s.bottom - s.frame);
@@ -45,7 +46,7 @@ long long cMsgStyle::LineBreakSteps() { return lineBreakSteps; }
 
 int cMsgStyle::LineWidth(int width) const {
     const Spacing s = SpacingOf(*this);
-    return ClampInt(static_cast<long long>(width) - s.left - s.right - 2LL * s.frame - 2LL * s.gap - 16);
+    return ClampInt(static_cast<long long>(width) - s.left - s.right - 2LL * s.frame - 2LL * s.gap - s.icon);
 }
 
 // Measured in the font itself, selected for real: the DC may hold another
@@ -450,7 +451,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
     }
     out.Finish();
 
-    long long bodyHeight = std::max<long long>(y, 16);
+    long long bodyHeight = std::max<long long>(y, IconPixels());
     // A UTF-8 title that another font helps draw may stand taller than the
     // title font's line; the body starts below it, and the box grows with it.
     const int headerHeight = measurer.Utf8() ? std::max(HeaderLineHeight(measurer), TitleHeight(msg, measurer))

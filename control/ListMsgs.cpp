@@ -78,9 +78,13 @@ int cListMsgs::SetSeparator(int width, COLORREF color) {
     separatorColor = color;
     PictureChanged();
     internal.layoutInputsChanged = true;
-    gdi::Delete(separatorPen);
-    separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, color);
+    MakeSeparatorPen();
     return 0;
+}
+
+void cListMsgs::MakeSeparatorPen() {
+    gdi::Delete(separatorPen);
+    separatorPen = gdi::MakePen(PS_SOLID, SeparatorPixels(), separatorColor);
 }
 
 int cListMsgs::SetBackgroundColor(COLORREF color) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "DisplayScale.h"
 #include "Limits.h"
 
 #include "Emoticon.h"
@@ -182,6 +183,24 @@ public:
     // What a click on element `item` (a link) of message `m` does: the
     // selection goes and the host's link callback is called.
     void ActivateLink(int m, int item);
+    // Display scale. The sizes a host gives (frames, margins, gaps, the
+    // separator, emoticons, fonts' heights) are in 96-DPI units; the list
+    // draws them at its window's DPI, read when the window is made
+    // (GetDpiForWindow where the system has it, the screen's LOGPIXELSY
+    // otherwise). WM_DPICHANGED (which the host forwards from its top-level
+    // window; the DPI in its wParam) and WM_DPICHANGED_AFTERPARENT make the
+    // fonts anew, lay every message out again and keep the reader's place.
+    void OnDpiChanged(int dpi);
+    void OnDpiChangedAfterParent() { OnDpiChanged(WindowDpi()); }
+    int Dpi() const { return internal.scale.dpi; }
+    // The separator's width and an emoticon's size, in pixels (at 96 DPI
+    // the separator as the member holds it).
+    int SeparatorPixels() const {
+        return internal.scale.IsIdentity() ? separatorWidth : internal.scale.Distance(separatorWidth);
+    }
+    SIZE EmoticonPixels(const cEmoticon& emoticon) const {
+        return {internal.scale.Size(emoticon.width), internal.scale.Size(emoticon.height)};
+    }
     // WM_SETTINGCHANGE and WM_SYSCOLORCHANGE: high contrast may have been
     // turned on or off.
     void OnSettingChange();
@@ -297,9 +316,29 @@ public:
         int focusedMessage = -1;
         // Set when the list initialised COM on its thread to hand its object over.
         bool comInitialized = false;
+        // The window's DPI, which every size given in 96-DPI units is drawn at.
+        cDisplayScale scale;
         // High contrast: paint with the system's colours instead of the
         // styles' and the markup's.
         bool highContrast = false;
+        // Asked by OnSettingChange whether high contrast is on; null asks the
+        // system. Tests set their own: Wine cannot switch it on.
+        bool (*highContrastQuery)() = nullptr;
+        // The colours a paint uses, decided in one place: the list's, the
+        // style's and the markup's own, or the system's while high contrast
+        // is on. A null style fills in the list's alone; a null control (a
+        // style of no list) gives the style's.
+        struct Colors {
+            COLORREF listBackground, separator;
+            COLORREF background, frame, text, title, time, link;
+            COLORREF selectionText, selectionBack;
+            // Whether the markup's <col> colours are drawn.
+            bool markup;
+        };
+        static Colors ColorsFor(const cListMsgs* control, const cMsgStyle* style);
+        // Fills `area` with the list's background: backgroundBrush, or a brush
+        // of the system's window colour made for the fill in high contrast.
+        static void FillBackground(const cListMsgs& control, HDC dc, const RECT& area);
     } internal;
 
 private:
@@ -339,4 +378,7 @@ private:
     // After a scrolling key: the focus follows the view; at the list's ends,
     // where the view cannot move, it steps on to the next message instead.
     void FocusAfterKey(WPARAM virtualKey, int positionBefore);
+    // The DPI of the list's window as the system tells it.
+    int WindowDpi() const;
+    void MakeSeparatorPen();
 };

@@ -98,11 +98,11 @@ void cMsgStyle::Parse(cMsg& msg) {
 }
 
 void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
-    // Header: the body origin lies 16 + 2 * gap right of the title's left
-    // edge (the icon column) and gap below it. A gap set beyond its range
+    // Header: the body origin lies the icon column (16 + 2 * gap) right of
+    // the title's left edge and gap below it. A gap set beyond its range
     // counts as its end.
-    const int headerGap = ListMsgsLimits::Distance(gap);
-    const int headerX = -(16 + 2 * headerGap);
+    const int headerGap = GapPixels();
+    const int headerX = -(IconPixels() + 2 * headerGap);
     measurer.Select(titleFont);
     SIZE title = measurer.Measure(msg.title.data(), static_cast<int>(msg.title.size()));
     msg.titleHeight = title.cy;
@@ -201,8 +201,8 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
                 TagEffect effect = applyTag(name, emoticon);
                 if (effect == TagEffect::Emoticon) {
                     // Sizes a host wrote beyond their range count as its ends.
-                    msg.AddEmoticon(0, 0, ListMsgsLimits::Size(emoticon->width) + 1,
-                                    ListMsgsLimits::Size(emoticon->height), emoticon);
+                    const SIZE size = owner->EmoticonPixels(*emoticon);
+                    msg.AddEmoticon(0, 0, size.cx + Scale().Size(1), size.cy, emoticon);
                     msg.items.back().sourceStart = pos;
                     msg.items.back().sourceLength = closeAt + 1 - pos;
                 }

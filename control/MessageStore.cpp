@@ -56,7 +56,7 @@ private:
 }  // namespace
 
 int cListMsgs::NextTop(const cMsg& previous) const {
-    return ListMsgsLimits::Clamp(static_cast<long long>(previous.top) + previous.height + separatorWidth,
+    return ListMsgsLimits::Clamp(static_cast<long long>(previous.top) + previous.height + SeparatorPixels(),
                                  0, ListMsgsLimits::maxListHeight);
 }
 
@@ -73,7 +73,7 @@ int FitHeight(int top, int height) {
 // line), nor once the list reached its limit (messages there have height 0,
 // yet a frame).
 bool cListMsgs::MayDrawOutsideBoxes() {
-    if (separatorWidth < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
+    if (SeparatorPixels() < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
     cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
     measurer.UseWidths(internal.widths);
     for (cMsgStyle& style : styles) {
@@ -107,7 +107,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
     bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
-                     internal.backBufferPosition == oldPosition && internal.layoutComplete && separatorWidth >= 0 &&
+                     internal.backBufferPosition == oldPosition && internal.layoutComplete && SeparatorPixels() >= 0 &&
                      oldPosition == totalHeight - clientHeight && oldPosition >= 0 &&
                      internal.backBufferWidth == width && internal.backBufferHeight == clientHeight &&
                      !MayDrawOutsideBoxes();
@@ -139,7 +139,7 @@ bool cListMsgs::StoreMessage(const char* title, const char* body, int styleNumbe
     cMsg& added = messages.back();
     added.height = FitHeight(top, added.height);
     totalHeight = top + added.height;
-    if (separatorWidth < 0) internal.layoutComplete = false;
+    if (SeparatorPixels() < 0) internal.layoutComplete = false;
     return true;
 }
 
@@ -230,17 +230,17 @@ bool cListMsgs::Relayout(int width) {
                 rest.ClampSelection();
             }
             laidOut = messages.size();
-            y = static_cast<long long>(messages.back().top) + messages.back().height + separatorWidth;
+            y = static_cast<long long>(messages.back().top) + messages.back().height + SeparatorPixels();
             break;
         }
         msg.height = FitHeight(top, msg.height);
-        y = static_cast<long long>(top) + msg.height + separatorWidth;
+        y = static_cast<long long>(top) + msg.height + SeparatorPixels();
         ++laidOut;
     }
     totalHeight = laidOut ? static_cast<int>(
-                                ListMsgsLimits::Clamp(y - separatorWidth, 0, ListMsgsLimits::maxListHeight))
+                                ListMsgsLimits::Clamp(y - SeparatorPixels(), 0, ListMsgsLimits::maxListHeight))
                           : 0;
-    internal.layoutComplete = laidOut == messages.size() && separatorWidth >= 0;
+    internal.layoutComplete = laidOut == messages.size() && SeparatorPixels() >= 0;
     if (laidOut == messages.size() && !outOfMemory && internal.layoutPasses == pass) internal.laidOutWidth = width;
     return !outOfMemory;
 }

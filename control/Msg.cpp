@@ -193,6 +193,8 @@ int cMsg::Layout(int layoutWidth, int layoutTop) {
 int cMsg::Layout(int layoutWidth, int layoutTop, cMeasurer& measurer) {
     top = layoutTop;
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
+    // Unparsed only when memory ran out while the scale changed.
+    if (items.empty()) msgStyle->Parse(*this, measurer);
     height = msgStyle->BreakLines(*this, layoutWidth, measurer);
     bodyRect = {0, 0, layoutWidth, height};
     msgStyle->ComputeBodyRect(measurer, *this, bodyRect);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "DisplayScale.h"
 #include "Emoticon.h"
 
 class cListMsgs;
@@ -54,6 +55,14 @@ public:
     // The widths of the words its layout cut (ANSI text), made at the first
     // such word: a layout at another width cuts them without measuring.
     std::shared_ptr<cKeptWidths> keptWidths;
+    // The fonts as the host gave them, in 96-DPI units: made again at the
+    // list's scale when it moves to a display of another DPI.
+    LOGFONTA givenTitleFont = {};
+    LOGFONTA givenTimeFont = {};
+    LOGFONTA givenTextFont = {};
+    bool titleFontGiven = false;
+    bool timeFontGiven = false;
+    bool textFontGiven = false;
 
     cMsgStyle(int number, cListMsgs* owner);
     ~cMsgStyle();
@@ -77,6 +86,22 @@ public:
 
     // The body font for a run's counts (a count above 0 switches it on).
     HFONT BodyFont(int bold, int italic, int underline) const;
+
+    // Sizes as layout and painting use them: in their ranges, in the
+    // pixels of the list's scale (the members hold them in 96-DPI units).
+    const cDisplayScale& Scale() const;
+    int FramePixels() const { return Scale().Size(frameWidth); }
+    int GapPixels() const { return Scale().Distance(gap); }
+    RECT MarginPixels() const {
+        const cDisplayScale& scale = Scale();
+        return {scale.Distance(margins.left), scale.Distance(margins.top), scale.Distance(margins.right),
+                scale.Distance(margins.bottom)};
+    }
+    // The side of the square icon cell (16 at 96 DPI).
+    int IconPixels() const { return Scale().Size(16); }
+    // The list moved to a display of another DPI: fonts and pens are made
+    // again at its scale, and what was measured in the old fonts is dropped.
+    void ScaleChanged();
 
     // Content.
     void Parse(cMsg& msg);
@@ -112,5 +137,6 @@ public:
 private:
     void LookChanged();
     void ReplaceFont(HFONT& slot, const LOGFONTA& font);
+    void MakeTextFonts(const LOGFONTA& font);
     void MakeFramePen();
 };

@@ -13,6 +13,18 @@ int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
     return 0;
 }
 
+namespace {
+
+// A pen that draws as `pen` does, in `color`: the control's and the styles'
+// own pens stay as the host made them. Null when `pen` cannot be read.
+HPEN Recoloured(HPEN pen, COLORREF color) {
+    LOGPEN look = {};
+    if (!pen || GetObjectA(pen, sizeof look, &look) != sizeof look) return nullptr;
+    return gdi::MakePen(static_cast<int>(look.lopnStyle), look.lopnWidth.x, color);
+}
+
+}  // namespace
+
 // The host's picture functions run in the middle of this loop and may
 // change anything; the loop holds no reference across them and stops as
 // soon as they changed the list or its picture.
@@ -22,6 +34,10 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
     if (messages.empty()) return true;
     // Fonts are put back at the end: a style may delete its fonts later.
     HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+    // Made before any selection of it, so that it is deleted after the last is undone.
+    const bool system = internal.highContrast;
+    gdi::Owned<HPEN> systemSeparator(system ? Recoloured(separatorPen, Internal::ColorsFor(this, nullptr).separator)
+                                            : nullptr);
 
     bool complete = true;
     // What the DC lets through: items wholly outside it are not drawn.
@@ -40,10 +56,10 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
         }
         int n = static_cast<int>(messages.size());
         if (i < n - 1) {
-            gdi::ScopedSelect pen(dc, separatorPen);
+            gdi::ScopedSelect pen(dc, system ? systemSeparator.get() : separatorPen);
             // The separator is a public member a host may set beyond its range.
             int y = ListMsgsLimits::Clamp(static_cast<long long>(client.top) +
-                                              ListMsgsLimits::Distance(separatorWidth) / 2 + msg.height + yOffset,
+                                              ListMsgsLimits::Distance(SeparatorPixels()) / 2 + msg.height + yOffset,
                                           INT_MIN / 2, INT_MAX / 2);
             MoveToEx(dc, -1, y, nullptr);
             LineTo(dc, client.right, y);
@@ -72,10 +88,16 @@ int cMsg::Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip) {
 }
 
 int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
-    gdi::ScopedSelect brush(dc, backgroundBrush);
-    gdi::ScopedSelect pen(dc, framePen);
+    // The style's own brush and pen, or ones like them in the system's
+    // colours; the owners outlive the selections.
+    const bool system = owner && owner->internal.highContrast;
+    const cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(owner, this);
+    gdi::Owned<HBRUSH> systemBrush(system ? gdi::MakeBrush(colors.background) : nullptr);
+    gdi::Owned<HPEN> systemPen(system ? Recoloured(framePen, colors.frame) : nullptr);
+    gdi::ScopedSelect brush(dc, system ? systemBrush.get() : backgroundBrush);
+    gdi::ScopedSelect pen(dc, system ? systemPen.get() : framePen);
     // Sizes a host wrote straight into the members count as their range's ends.
-    const int frame = ListMsgsLimits::Size(frameWidth);
+    const int frame = FramePixels();
     if (frame <= 1) {
         Rectangle(dc, box.left, box.top, box.right, box.bottom);
     } else {
@@ -89,8 +111,9 @@ int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
 int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
                            const std::string& time) {
     const bool utf8 = owner && owner->internal.utf8;
+    const cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(owner, this);
     SelectObject(dc, titleFont);
-    SetTextColor(dc, titleColor);
+    SetTextColor(dc, colors.title);
     SetBkMode(dc, TRANSPARENT);
     SIZE titleSize = {0, 0};
     if (utf8)
@@ -98,9 +121,10 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     else
         GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
     RECT header;
-    const int frame = ListMsgsLimits::Size(frameWidth);
-    header.left = box.left + ListMsgsLimits::Distance(margins.left) + frame;
-    header.top = box.top + ListMsgsLimits::Distance(margins.top) + frame;
+    const int frame = FramePixels();
+    const RECT margin = MarginPixels();
+    header.left = box.left + margin.left + frame;
+    header.top = box.top + margin.top + frame;
     header.right = header.left + titleSize.cx;
     header.bottom = header.top + titleSize.cy;
     // As typed: a nickname such as "Tom & Jerry" underlines no letter.
@@ -111,13 +135,13 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
         DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE | DT_NOPREFIX);
 
     SelectObject(dc, timeFont);
-    SetTextColor(dc, timeColor);
+    SetTextColor(dc, colors.time);
     SIZE timeSize = {0, 0};
     if (utf8)
         timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true, owner->internal.fallback);
     else
         GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
-    header.left += titleSize.cx + ListMsgsLimits::Distance(gap);
+    header.left += titleSize.cx + GapPixels();
     header.right = header.left + timeSize.cx;
     if (utf8) {
         // Centred on the title's line and clipped to it, as DT_VCENTER does.
@@ -132,18 +156,20 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
 }
 
 int cMsgStyle::PaintIcon(HDC dc, RECT& box) {
-    const int frame = ListMsgsLimits::Size(frameWidth);
-    const int space = ListMsgsLimits::Distance(gap);
-    int x = box.left + ListMsgsLimits::Distance(margins.left) + frame;
+    const int frame = FramePixels();
+    const int space = GapPixels();
+    const int side = IconPixels();
+    const RECT margin = MarginPixels();
+    int x = box.left + margin.left + frame;
     int y = box.top + space;
     if (iconProc) {
-        RECT icon = {x, y, x + 16, y + 16};
+        RECT icon = {x, y, x + side, y + side};
         iconProc(dc, &icon, static_cast<unsigned>(iconPicture), 0);
     }
     box.top += space;
-    box.left = x + 2 * space + 16;
-    box.right -= frame + ListMsgsLimits::Distance(margins.right);
-    box.bottom -= ListMsgsLimits::Distance(margins.bottom) + frame;
+    box.left = x + 2 * space + side;
+    box.right -= frame + margin.right;
+    box.bottom -= margin.bottom + frame;
     return 0;
 }
 
@@ -219,9 +245,10 @@ static bool OutsideRows(const RECT& clip, long long y, long long cy) {
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip) {
     const unsigned paint = msg.owner->internal.pictureChanges;
+    cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(msg.owner, this);
     TextState state(dc);
     state.Font(fontRegular);
-    state.Color(textColor);
+    state.Color(colors.text);
     const int bodyLength = static_cast<int>(msg.body.size());
     const int count = msg.ItemCount();
     const bool utf8 = msg.owner->internal.utf8;
@@ -238,8 +265,8 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
         if (item.kind == ItemKind::Emoticon) {
             if (!item.emoticon) continue;
             cEmoticon& emoticon = *item.emoticon;
-            RECT cell = {x, y, x + ListMsgsLimits::Size(emoticon.width), y + ListMsgsLimits::Size(emoticon.height)};
-            gdi::Owned<HBRUSH> brush(gdi::MakeBrush(selected ? selectionBackColor : backgroundColor));
+            RECT cell = {x, y, x + Scale().Size(emoticon.width), y + Scale().Size(emoticon.height)};
+            gdi::Owned<HBRUSH> brush(gdi::MakeBrush(selected ? colors.selectionBack : colors.background));
             FillRect(dc, &cell, brush);
             if (emoticon.drawProc) {
                 emoticon.drawProc(dc, &cell, static_cast<unsigned>(emoticon.pictureIndex),
@@ -247,25 +274,27 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
                 // The host's picture may have changed the items or the fonts.
                 if (msg.owner->internal.pictureChanges != paint) return 0;
                 state.Forget();
+                // It may have written the style's colours straight into its members.
+                colors = cListMsgs::Internal::ColorsFor(msg.owner, this);
             }
             continue;
         }
 
         const char* text = nullptr;
         int length = 0;
-        COLORREF color = textColor;
+        COLORREF color = colors.text;
         switch (item.kind) {
             case ItemKind::Title:
                 state.Font(titleFont);
                 text = msg.title.data();
                 length = static_cast<int>(msg.title.size());
-                color = titleColor;
+                color = colors.title;
                 break;
             case ItemKind::Time:
                 state.Font(timeFont);
                 text = msg.time.data();
                 length = static_cast<int>(msg.time.size());
-                color = timeColor;
+                color = colors.time;
                 break;
             case ItemKind::Text:
             case ItemKind::Piece:
@@ -274,18 +303,18 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
                 int start = std::max(0, std::min(item.textStart, bodyLength));
                 text = msg.body.data() + start;
                 length = std::max(0, std::min(item.textLength, bodyLength - start));
-                if (item.colorDepth != 0)
+                if (item.colorDepth != 0 && colors.markup)
                     color = item.color;
                 else
-                    color = item.kind == ItemKind::Link ? linkColor : textColor;
+                    color = item.kind == ItemKind::Link ? colors.link : colors.text;
                 break;
             }
             default:
                 continue;
         }
         if (selected) {
-            state.Color(selectionTextColor);
-            state.Opaque(selectionBackColor);
+            state.Color(colors.selectionText);
+            state.Opaque(colors.selectionBack);
         } else {
             state.Color(color);
             state.Transparent();

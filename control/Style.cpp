@@ -17,10 +17,16 @@ cMsgStyle::~cMsgStyle() {
     for (HGDIOBJ object : owned) gdi::Delete(object);
 }
 
+const cDisplayScale& cMsgStyle::Scale() const {
+    static const cDisplayScale identity;
+    return owner ? owner->internal.scale : identity;
+}
+
+// Made at the list's scale: the same LOGFONT is right at every DPI.
 void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
     LOGFONTA kept = font;
-    kept.lfHeight = ListMsgsLimits::Distance(font.lfHeight);
-    kept.lfWidth = ListMsgsLimits::Distance(font.lfWidth);
+    kept.lfHeight = Scale().Distance(font.lfHeight);
+    kept.lfWidth = Scale().Distance(font.lfWidth);
     gdi::Delete(slot);
     slot = gdi::MakeFont(kept);
     // The new font may come back with the old one's handle.
@@ -29,6 +35,14 @@ void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
 
 int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
     LookChanged();
+    givenTextFont = *font;
+    textFontGiven = true;
+    MakeTextFonts(*font);
+    textColor = color;
+    return 0;
+}
+
+void cMsgStyle::MakeTextFonts(const LOGFONTA& font) {
     struct Variant {
         HFONT* slot;
         LONG weight;
@@ -42,18 +56,18 @@ int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
         {&fontItalicUnderline, FW_NORMAL, 1, 1}, {&fontBoldItalicUnderline, FW_BOLD, 1, 1},
     };
     for (const Variant& v : variants) {
-        LOGFONTA variant = *font;
+        LOGFONTA variant = font;
         variant.lfWeight = v.weight;
         variant.lfItalic = v.italic;
         variant.lfUnderline = v.underline;
         ReplaceFont(*v.slot, variant);
     }
-    textColor = color;
-    return 0;
 }
 
 int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
     LookChanged();
+    givenTitleFont = *font;
+    titleFontGiven = true;
     ReplaceFont(titleFont, *font);
     titleColor = color;
     headerLineHeight = -1;
@@ -63,6 +77,8 @@ int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
 
 int cMsgStyle::SetTimeFont(const LOGFONTA* font, COLORREF color) {
     LookChanged();
+    givenTimeFont = *font;
+    timeFontGiven = true;
     ReplaceFont(timeFont, *font);
     timeColor = color;
     timeLineHeight = -1;
@@ -85,8 +101,20 @@ int cMsgStyle::SetIcon(PictureDrawProc proc, int picture) {
 // the moment, so that it disappears into the message.
 void cMsgStyle::MakeFramePen() {
     gdi::Delete(framePen);
-    framePen = frameWidth != 0 ? gdi::MakePen(PS_SOLID, frameWidth, frameColor)
+    framePen = frameWidth != 0 ? gdi::MakePen(PS_SOLID, FramePixels(), frameColor)
                                : gdi::MakePen(PS_SOLID, 1, backgroundColor);
+}
+
+void cMsgStyle::ScaleChanged() {
+    LookChanged();
+    if (textFontGiven) MakeTextFonts(givenTextFont);
+    if (titleFontGiven) ReplaceFont(titleFont, givenTitleFont);
+    if (timeFontGiven) ReplaceFont(timeFont, givenTimeFont);
+    headerLineHeight = -1;
+    timeLineHeight = -1;
+    ++titleFontGeneration;
+    keptWidths.reset();
+    MakeFramePen();
 }
 
 int cMsgStyle::SetFrame(int width, COLORREF color) {

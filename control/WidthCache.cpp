@@ -13,14 +13,22 @@ unsigned cWidthCache::Hash(HFONT font, const char* text, int length) {
     return hash * 16777619u;
 }
 
+const cWidthCache::Entry* cWidthCache::Lookup(unsigned hash, HFONT font, const char* text, int length) const {
+    const Entry* set = &slots_[(hash % setCount) * ways];
+    for (unsigned way = 0; way < ways; ++way) {
+        const Entry& entry = set[way];
+        if (entry.font == font && entry.hash == hash && entry.length == length &&
+            std::memcmp(entry.text, text, static_cast<size_t>(length)) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
 bool cWidthCache::Find(HFONT font, const char* text, int length, SIZE& size) const {
     if (!slots_ || !font || length <= 0 || length > longestRun) return false;
-    const unsigned hash = Hash(font, text, length);
-    const Entry& entry = slots_[hash % slotCount];
-    if (entry.font != font || entry.hash != hash || entry.length != length ||
-        std::memcmp(entry.text, text, static_cast<size_t>(length)) != 0)
-        return false;
-    size = entry.size;
+    const Entry* entry = Lookup(Hash(font, text, length), font, text, length);
+    if (!entry) return false;
+    size = entry->size;
     return true;
 }
 
@@ -29,15 +37,28 @@ void cWidthCache::Store(HFONT font, const char* text, int length, SIZE size) {
     if (!font || length <= 0 || length > longestRun) return;
     if (!slots_) {
         slots_.reset(new (std::nothrow) Entry[slotCount]);
-        if (!slots_) return;
+        nextVictim_.reset(new (std::nothrow) unsigned char[setCount]());
+        if (!slots_ || !nextVictim_) {
+            slots_.reset();
+            nextVictim_.reset();
+            return;
+        }
     }
     const unsigned hash = Hash(font, text, length);
-    Entry& entry = slots_[hash % slotCount];
-    entry.font = font;
-    entry.hash = hash;
-    entry.length = static_cast<unsigned char>(length);
-    std::memcpy(entry.text, text, static_cast<size_t>(length));
-    entry.size = size;
+    Entry* entry = const_cast<Entry*>(Lookup(hash, font, text, length));
+    if (!entry) {
+        const unsigned set = hash % setCount;
+        entry = &slots_[set * ways + nextVictim_[set]];
+        nextVictim_[set] = static_cast<unsigned char>((nextVictim_[set] + 1) % ways);
+    }
+    entry->font = font;
+    entry->hash = hash;
+    entry->length = static_cast<unsigned char>(length);
+    std::memcpy(entry->text, text, static_cast<size_t>(length));
+    entry->size = size;
 }
 
-void cWidthCache::Clear() { slots_.reset(); }
+void cWidthCache::Clear() {
+    slots_.reset();
+    nextVictim_.reset();
+}

@@ -28,9 +28,15 @@ private:
         char text[longestRun];
         SIZE size = {0, 0};
     };
-    // A fixed table, each run in one slot by its hash: a newer run takes
-    // the slot of an older one.
+    // A fixed table: each run has a set of four slots by its hash, and a
+    // newer run takes the slot the set filled longest ago. One slot a run
+    // made the words of one message evict each other now and then, by
+    // chance of the fonts' handles.
     static const unsigned slotCount = 2048;
+    static const unsigned ways = 4;
+    static const unsigned setCount = slotCount / ways;
     static unsigned Hash(HFONT font, const char* text, int length);
+    const Entry* Lookup(unsigned hash, HFONT font, const char* text, int length) const;
     std::unique_ptr<Entry[]> slots_;
+    std::unique_ptr<unsigned char[]> nextVictim_;
 };

@@ -1,9 +1,12 @@
 // The control's window: class, window procedure, back buffer and scrolling.
 #include <algorithm>
+#include <new>
 
 #include "Accessible.h"
 #include "Gdi.h"
 #include "ListMsgs.h"
+#include "Measure.h"
+#include "WidthCache.h"
 
 void RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass = {};
@@ -92,6 +95,12 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             control->OnKillFocus();
             return 0;
+        case WM_DPICHANGED:
+            control->OnDpiChanged(HIWORD(wParam));
+            return 0;
+        case WM_DPICHANGED_AFTERPARENT:
+            control->OnDpiChangedAfterParent();
+            return 0;
         case WM_SETTINGCHANGE:
         case WM_SYSCOLORCHANGE:
             control->OnSettingChange();
@@ -119,6 +128,8 @@ LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 void cListMsgs::OnCreate(HWND window) {
     hwnd = window;
     OnSettingChange();
+    internal.scale.dpi = cDisplayScale::ValidDpi(WindowDpi());
+    if (!internal.scale.IsIdentity()) MakeSeparatorPen();
 }
 
 void cListMsgs::OnDestroy() {
@@ -243,6 +254,47 @@ void cListMsgs::OnSize(int width, int height) {
     PaintBackBuffer();
 }
 
+// Every message is parsed again: its words are measured in the fonts made
+// for the new scale and its emoticons take their new size; then the list is
+// laid out and the reader kept where they were, as after a change of width.
+void cListMsgs::OnDpiChanged(int dpi) {
+    dpi = cDisplayScale::ValidDpi(dpi);
+    if (dpi == internal.scale.dpi) return;
+    const ReaderPlace place = PlaceOfView();
+    internal.scale.dpi = dpi;
+    PictureChanged();
+    MakeSeparatorPen();
+    for (cMsgStyle& style : styles) style.ScaleChanged();
+    if (internal.widths) internal.widths->Clear();
+    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
+    measurer.UseWidths(internal.widths);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        cMsg& msg = messages[i];
+        msg.items.clear();
+        msg.titleHeight = -1;
+        try {
+            GetStyle(static_cast<unsigned>(msg.style))->Parse(msg, measurer);
+        } catch (const std::bad_alloc&) {
+            // Left unparsed: the layout below parses it, or the next one.
+            msg.items.clear();
+        }
+    }
+    internal.layoutInputsChanged = true;
+    if (!hwnd) return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const unsigned change = ++internal.sizeChanges;
+    internal.layoutInputsChanged = false;
+    const bool complete = Relayout(client.right - client.left);
+    if (internal.sizeChanges != change) return;
+    internal.laidOutWidth = complete && internal.layoutComplete ? client.right - client.left : -1;
+    internal.layoutFailed = !complete;
+    UpdateScrollInfo(client.bottom - client.top);
+    KeepPlace(place, client.bottom - client.top);
+    RedrawBackBuffer();
+    InvalidateView(true);
+}
+
 void cListMsgs::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
@@ -285,7 +337,7 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
     int p = ScrollPosition();
     int saved = SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    FillRect(dc, &area, backgroundBrush);
+    Internal::FillBackground(*this, dc, area);
     if (MayDrawOutsideBoxes()) {
         // Any message in view may draw into the area: all of them, clipped.
         PaintBand(dc, client, p, p, client.bottom - client.top);
@@ -293,7 +345,7 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
         // From a little higher, so that the separator of a message that ends
         // just above the area is drawn there as a whole repaint draws it;
         // never above the view, where a whole repaint draws no separator.
-        int bandTop = std::max<int>(p, p + area.top - std::max(ListMsgsLimits::Distance(separatorWidth), 0));
+        int bandTop = std::max<int>(p, p + area.top - std::max(ListMsgsLimits::Distance(SeparatorPixels()), 0));
         PaintBand(dc, client, p, bandTop, p + area.bottom - bandTop);
     }
     RestoreDC(dc, saved);
@@ -312,7 +364,7 @@ bool cListMsgs::PaintBackBuffer() {
         RECT client;
         GetClientRect(hwnd, &client);
         RECT area = {0, 0, internal.backBufferWidth, internal.backBufferHeight};
-        FillRect(internal.backBufferDC, &area, backgroundBrush);
+        Internal::FillBackground(*this, internal.backBufferDC, area);
         int p = ScrollPosition();
         // The messages that meet the buffer's rows; all in view when one
         // below them may draw up into them (a negative margin).
@@ -342,7 +394,7 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     // what a whole repaint would.
     int saved = SaveDC(internal.backBufferDC);
     IntersectClipRect(internal.backBufferDC, band.left, band.top, band.right, band.bottom);
-    FillRect(internal.backBufferDC, &band, backgroundBrush);
+    Internal::FillBackground(*this, internal.backBufferDC, band);
     bool painted = PaintBand(internal.backBufferDC, client, p, p + band.top, shift);
     RestoreDC(internal.backBufferDC, saved);
     if (!painted) {
@@ -354,7 +406,7 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     int first = FirstMessageReaching(p);
     if (first < static_cast<int>(messages.size()) && messages[first].top > p) {
         RECT gap = {0, 0, width, std::min(messages[first].top - p, height)};
-        FillRect(internal.backBufferDC, &gap, backgroundBrush);
+        Internal::FillBackground(*this, internal.backBufferDC, gap);
     }
     internal.backBufferCurrent = true;
     internal.backBufferPosition = p;
@@ -392,7 +444,7 @@ void cListMsgs::RepaintMessages(int first, int last) {
     HDC dc = internal.backBufferDC;
     int saved = SaveDC(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
-    FillRect(dc, &rows, backgroundBrush);
+    Internal::FillBackground(*this, dc, rows);
     bool painted = PaintBand(dc, client, p, p + rows.top, rows.bottom - 1 - rows.top);
     RestoreDC(dc, saved);
     if (!painted) {
@@ -404,7 +456,7 @@ void cListMsgs::RepaintMessages(int first, int last) {
     int top = FirstMessageReaching(p);
     if (top < n && messages[top].top > p && rows.top < messages[top].top - p) {
         RECT gap = {0, rows.top, rows.right, std::min<int>(messages[top].top - p, rows.bottom)};
-        FillRect(dc, &gap, backgroundBrush);
+        Internal::FillBackground(*this, dc, gap);
     }
     internal.backBufferCurrent = true;
     internal.backBufferPosition = p;
@@ -462,8 +514,8 @@ void cListMsgs::OnVScroll(WPARAM wParam) {
     GetScrollRange(hwnd, SB_VERT, &low, &high);
     int position = p;
     switch (LOWORD(wParam)) {
-        case SB_LINEUP: position = p - 50; break;
-        case SB_LINEDOWN: position = p + 50; break;
+        case SB_LINEUP: position = p - internal.scale.Pixels(50); break;
+        case SB_LINEDOWN: position = p + internal.scale.Pixels(50); break;
         case SB_PAGEUP: position = p - page; break;
         case SB_PAGEDOWN: position = p + page; break;
         case SB_THUMBPOSITION:
@@ -477,7 +529,8 @@ void cListMsgs::OnVScroll(WPARAM wParam) {
 
 void cListMsgs::ScrollByWheel(int distance) {
     int p = ScrollPosition();
-    ScrollTo(distance > 0 ? p - 50 : p + 50);
+    const int step = internal.scale.Pixels(50);
+    ScrollTo(distance > 0 ? p - step : p + step);
 }
 
 void cListMsgs::TakeFocus() {
@@ -510,8 +563,8 @@ int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
         case VK_NEXT: position = p + page; break;
         case VK_END: position = high; break;
         case VK_HOME: position = 0; break;
-        case VK_UP: position = p - 50; break;
-        case VK_DOWN: position = p + 50; break;
+        case VK_UP: position = p - internal.scale.Pixels(50); break;
+        case VK_DOWN: position = p + internal.scale.Pixels(50); break;
         default: break;
     }
     ScrollTo(position);

@@ -197,7 +197,7 @@ std::string StoreProblem(const cListMsgs& c) {
         if (i > 0) {
             const cMsg& before = c.messages[i - 1];
             expected = std::max(0LL, std::min(limit, static_cast<long long>(before.top) + before.height +
-                                                         c.separatorWidth));
+                                                         c.SeparatorPixels()));
         }
         if (msg.top != expected)
             return where + "top " + std::to_string(msg.top) + ", expected " + std::to_string(expected);
