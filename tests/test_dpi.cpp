@@ -216,4 +216,49 @@ TEST_F(DisplayScale, ARoundTripReturnsToTheSameListAndKeepsTheReadersPlace) {
     EXPECT_EQ(take().numbers, before.numbers);
 }
 
+// In UTF-8 mode too: text drawn partly in fallback faces is measured in
+// faces of the scaled size, and the way back gives the same list.
+TEST(DisplayScaleUtf8, ARoundTripInUtf8ModeGivesTheSameList) {
+    RegisterTestClasses();
+    HWND parent = MakeParentWindow(300, 400);
+    ASSERT_NE(parent, nullptr);
+    {
+        cListMsgs control(parent, GetModuleHandleA(nullptr));
+        control.postQuitOnDestroy = false;
+        ASSERT_EQ(control.SetTextEncoding(CP_UTF8), 0);
+        RECT area = {0, 0, 300, 400};
+        control.Move(&area);
+        int s = control.AddStyle();
+        LOGFONTA title = TitleLogFont(), time = TimeLogFont(), body = BodyLogFont();
+        control.GetStyle(s)->SetTitleFont(&title, 0);
+        control.GetStyle(s)->SetTimeFont(&time, 0);
+        control.GetStyle(s)->SetTextFonts(&body, 0);
+        const std::string texts[] = {u8"Καλημέρα \U0001F600 κόσμε", u8"Київ <b>сьогодні</b>", u8"日本語のテキストと中文"};
+        for (const std::string& text : texts) control.AddMessage("Ola:", text.c_str(), s);
+        auto numbers = [&] {
+            std::vector<int> out;
+            for (const cMsg& msg : control.messages) {
+                out.push_back(msg.top);
+                out.push_back(msg.height);
+                for (const cMsgItem& it : msg.items)
+                    for (int v : {it.x, it.y, it.cx, it.cy}) out.push_back(v);
+            }
+            return out;
+        };
+        const std::vector<int> before = numbers();
+        const int greek = static_cast<int>(control.messages[0].items.size());
+        RECT suggested = area;
+        SendMessageA(control.hwnd, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+        ASSERT_EQ(control.Dpi(), 192);
+        EXPECT_EQ(LayoutProblem(control), "");
+        // Twice the size, give or take the rounding of each glyph.
+        const cMsg& first = control.messages[0];
+        ASSERT_EQ(static_cast<int>(first.items.size()), greek);
+        EXPECT_GT(first.height, before[1] * 3 / 2);
+        SendMessageA(control.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(numbers(), before);
+    }
+    DestroyWindow(parent);
+}
+
 }  // namespace
