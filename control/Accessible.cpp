@@ -85,7 +85,7 @@ public:
         return got == count ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-        position_ = std::min(messages_.size(), position_ + count);
+        position_ = std::min<size_t>(messages_.size(), position_ + count);
         return position_ < messages_.size() ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Reset() override {

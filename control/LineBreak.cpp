@@ -42,6 +42,24 @@ void InsetToBody(const cMsgStyle& style, long long titleHeight, RECT& rect) {
 
 }  // namespace
 
+namespace {
+// Line breaks and cut words' hidden runs draw nothing and stand at 0, 0.
+void NoteRowOrder(cMsg& msg) {
+    bool ordered = true;
+    int tallest = 0;
+    int previousY = INT_MIN;
+    for (size_t i = 2; i < msg.items.size() && ordered; ++i) {
+        const cMsgItem& item = msg.items[i];
+        if (!item.Draws()) continue;
+        ordered = item.y >= previousY && item.cy >= 0 && item.cy <= 0xFFFF;
+        previousY = item.y;
+        tallest = std::max(tallest, item.cy);
+    }
+    msg.itemsInRowOrder = ordered;
+    msg.tallestItem = static_cast<unsigned short>(ordered ? tallest : 0);
+}
+}  // namespace
+
 long long cMsgStyle::LineBreakSteps() { return lineBreakSteps; }
 
 int cMsgStyle::LineWidth(int width) const {
@@ -450,6 +468,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
         throw;
     }
     out.Finish();
+    NoteRowOrder(msg);
 
     long long bodyHeight = std::max<long long>(y, IconPixels());
     // A UTF-8 title that another font helps draw may stand taller than the

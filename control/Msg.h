@@ -146,6 +146,9 @@ public:
 
     bool IsHitTestable() const;
     bool HasTextSpan() const;
+    // Whether painting draws anything for it (line breaks and the hidden
+    // runs of cut words draw nothing).
+    bool Draws() const { return kind != ItemKind::LineBreak && kind != ItemKind::Hidden; }
 };
 
 class cMsg {
@@ -164,6 +167,12 @@ public:
     // Set when an emoticon element is added: the animation passes over the
     // elements of messages without one, however many they hold.
     bool hasEmoticons = false;
+    // Set by line breaking when the body's elements stand row by row from
+    // the top (no element above the one before it), with the tallest of
+    // them `tallestItem` high: painting a very tall message then starts at
+    // the first row near the clip and stops after the last.
+    bool itemsInRowOrder = false;
+    unsigned short tallestItem = 0;
     std::vector<cMsgItem> items;
     cListMsgs* owner = nullptr;
     // Height of `title` in the style's title font, measured once; -1 when it

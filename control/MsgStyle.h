@@ -130,6 +130,8 @@ public:
     // Text runs drawn so far, over every control: what painting costs,
     // counted without a clock.
     static long long TextRunsDrawn();
+    // Elements painting looked at so far, over every control, likewise.
+    static long long ItemsVisited();
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg);
     // The same, skipping the items that stand wholly above or below `clip`.
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip);

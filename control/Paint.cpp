@@ -235,6 +235,12 @@ long long textRunsDrawn = 0;
 
 long long cMsgStyle::TextRunsDrawn() { return textRunsDrawn; }
 
+namespace {
+long long itemsVisited = 0;
+}  // namespace
+
+long long cMsgStyle::ItemsVisited() { return itemsVisited; }
+
 // Glyphs may stand outside their item: a fallback font's above or below
 // it, and a font only a pixel or two high still draws letters several
 // pixels tall. An item is left out only when it lies far from the clip.
@@ -252,7 +258,36 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
     const int bodyLength = static_cast<int>(msg.body.size());
     const int count = msg.ItemCount();
     const bool utf8 = msg.owner->internal.utf8;
+    // Without pictures to call, a message whose rows stand in order is
+    // walked from the first row that can reach the clip to the last: what
+    // lies further from it draws nothing (see OutsideRows).
+    int first = 0;
+    long long stopAt = LLONG_MAX;
+    if (!msg.hasEmoticons && msg.itemsInRowOrder && count > 2) {
+        const long long reach = 2LL * std::max<long long>(msg.tallestItem, 32);
+        const long long above = static_cast<long long>(clip.top) - body.top - reach;
+        // Searched by the first drawing element at or after each place
+        // (those stand in order); one with none after it draws nothing.
+        int low = 2, high = count;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            int drawing = middle;
+            while (drawing < high && !msg.items[drawing].Draws()) ++drawing;
+            if (drawing < high && msg.items[drawing].y < above)
+                low = drawing + 1;
+            else
+                high = middle;
+        }
+        first = low;
+        stopAt = static_cast<long long>(clip.bottom) - body.top + std::max<long long>(msg.tallestItem, 32);
+    }
     for (int i = 0; i < count; ++i) {
+        if (i == 2 && first > 2) {
+            i = first;
+            if (i >= count) break;
+        }
+        if (i >= 2 && msg.items[i].Draws() && msg.items[i].y >= stopAt) break;
+        ++itemsVisited;
         const cMsgItem& item = msg.items[i];
         const bool selected = msg.IsSelected(i);
         const int x = body.left + item.x;
@@ -319,8 +354,22 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             state.Color(color);
             state.Transparent();
         }
+        int drawY = y;
+        if (item.kind == ItemKind::Time && !Scale().IsIdentity()) {
+            // The header draws the time centred on the title's line; at 96
+            // DPI this element has always been drawn at its top, a few pixels
+            // above it, and stays so. Scaled, the offset grows into a
+            // visible double: it is drawn where the header draws it.
+            const SIZE size = utf8 ? MeasureTextRun(dc, text, length, true, msg.owner->internal.fallback)
+                                   : [&] {
+                                         SIZE extent = {0, 0};
+                                         GetTextExtentPoint32A(dc, text, length, &extent);
+                                         return extent;
+                                     }();
+            drawY += (item.cy - size.cy) / 2;
+        }
         ++textRunsDrawn;
-        DrawTextRun(dc, x, y, text, length, utf8, msg.owner->internal.fallback);
+        DrawTextRun(dc, x, drawY, text, length, utf8, msg.owner->internal.fallback);
     }
     return 0;
 }

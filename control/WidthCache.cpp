@@ -9,7 +9,7 @@ unsigned cWidthCache::Hash(HFONT font, const char* text, int length) {
     unsigned hash = 2166136261u;
     for (int i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
     const auto handle = static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(font));
-    hash ^= static_cast<unsigned>(handle ^ (handle >> 32));
+    hash ^= static_cast<unsigned>(handle ^ (static_cast<unsigned long long>(handle) >> 32));
     return hash * 16777619u;
 }
 

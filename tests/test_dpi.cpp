@@ -139,6 +139,28 @@ TEST_F(DisplayScale, FramesMarginsIconsAndEmoticonsAreScaledAlike) {
     }
 }
 
+// The time is drawn once, centred on the title's line, as the header draws
+// it: the rows of its element above the centred text stay blank.
+TEST_F(DisplayScale, TheTimeIsDrawnOnceAtEveryScale) {
+    for (int dpi : {144, 192}) {
+        SCOPED_TRACE(dpi);
+        SetDpi(dpi);
+        control->ScrollTo(0);
+        const cMsg& msg = Msg(0);
+        const cMsgItem& time = msg.items[1];
+        ASSERT_EQ(int(time.kind), int(ItemKind::Time));
+        const int offset = (time.cy - MeasureText(Style(style).timeFont, msg.time).cy) / 2;
+        ASSERT_GE(offset, 2);
+        const int left = msg.bodyRect.left + time.x, top = msg.top + msg.bodyRect.top + time.y;
+        int timeColoured = 0, above = 0;
+        for (int y = top; y < top + time.cy; ++y)
+            for (int x = left; x < left + time.cx; ++x)
+                if (BackPixel(x, y) == 0x505050u) (y < top + offset ? above : timeColoured)++;
+        EXPECT_GT(timeColoured, 10);
+        EXPECT_EQ(above, 0);
+    }
+}
+
 TEST_F(DisplayScale, HitTestsSelectionLinksAndScrollingWorkAtTheScaledPlaces) {
     ShowWindow(parent, SW_SHOWNA);
     for (int dpi : kDpis) {

@@ -295,6 +295,46 @@ TEST_F(History, AppendDrawsOnlyTheRowsThatCameIn) {
     EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
 }
 
+// A message many screens tall is painted from the rows near the view, not
+// walked from its first element: each paint looks at about a screen of
+// elements, and draws what a walk over all of them draws.
+TEST_F(History, PaintingATallMessageVisitsTheElementsNearTheViewOnly) {
+    int s = AddStyle();
+    struct Case {
+        const char* what;
+        std::string line;
+    } cases[] = {{"lines", "linia numer {n}\n"},
+                 {"wrapped words", "słowo {n} i jeszcze kilka innych słów w długim akapicie "},
+                 {"cut words", std::string(70, 'w') + "{n} "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string tall;
+        for (int n = 0; n < 1500; ++n) {
+            std::string line = c.line;
+            line.replace(line.find("{n}"), 3, std::to_string(n));
+            tall += line;
+        }
+        control->AddMessage("Ola:", tall.c_str(), s);
+        const cMsg& msg = control->messages.back();
+        ASSERT_TRUE(msg.itemsInRowOrder) << "its rows stand in order";
+        ASSERT_GT(msg.height, 20 * ClientHeight());
+        for (int p : {msg.top, msg.top + msg.height / 3, msg.top + msg.height - ClientHeight()}) {
+            control->ScrollTo(p);
+            const long long before = cMsgStyle::ItemsVisited();
+            control->RedrawBackBuffer();
+            const long long visited = cMsgStyle::ItemsVisited() - before;
+            EXPECT_LT(visited, msg.ItemCount() / 10) << "at " << p;
+            EXPECT_GT(visited, 10) << "at " << p;
+            const std::vector<DWORD> picture = BackBufferPixels(*control);
+            // The same paint with every element walked.
+            control->messages.back().itemsInRowOrder = false;
+            control->RedrawBackBuffer();
+            EXPECT_EQ(picture, BackBufferPixels(*control)) << "at " << p;
+            control->messages.back().itemsInRowOrder = true;
+        }
+    }
+}
+
 // Relayout called directly lays out for its width; a later size change of
 // the height alone must lay the list out again for the window's width.
 TEST_F(History, HeightOnlyResizeAfterADirectRelayoutRestoresTheWindowsWidth) {
