@@ -7,24 +7,51 @@
 #   ./demo.sh --unicode   the same with the Unicode example (the control in
 #                         UTF-8 mode, many scripts and emoji): the screenshot
 #                         is build/demo-unicode.png, and Alt+F4 closes it.
+#   ./demo.sh --dpi 144   on a display of 144 dots per inch (150 % scaling;
+#                         any of 96 to 480), in a Wine prefix of its own: the
+#                         screenshot is build/demo-144.png (with --unicode
+#                         build/demo-unicode-144.png).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-unicode=
-case "${1:-}" in
-"") ;;
---unicode) unicode=1 ;;
-*)
-  echo "usage: ./demo.sh [--unicode]" >&2
+usage() {
+  echo "usage: ./demo.sh [--unicode] [--dpi 96..480]" >&2
   exit 2
-  ;;
-esac
+}
+unicode=
+dpi=
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --unicode) unicode=1 ;;
+  --dpi)
+    [ $# -ge 2 ] || usage
+    dpi=$2
+    shift
+    ;;
+  --dpi=*) dpi=${1#--dpi=} ;;
+  *) usage ;;
+  esac
+  shift
+done
+if [ -n "$dpi" ]; then
+  [[ "$dpi" =~ ^[0-9]+$ ]] || usage
+  dpi=$((10#$dpi))
+  if [ "$dpi" -lt 96 ] || [ "$dpi" -gt 480 ]; then usage; fi
+fi
+# The prefix kind and the names of the files of a run at another scale.
+prefix_suffix=
+name_suffix=
+if [ -n "$dpi" ]; then
+  name_suffix="-$dpi"
+  # The usual prefixes are at 96 already.
+  [ "$dpi" -eq 96 ] || prefix_suffix="-dpi$dpi"
+fi
 if [ -n "$unicode" ]; then
   target=ListMsgsUnicode
   program=build/examples/ListMsgsUnicode.exe
   title='ListMsgs Unicode'
-  shot=build/demo-unicode.png
-  display_file=build/demo-unicode.display
+  shot=build/demo-unicode$name_suffix.png
+  display_file=build/demo-unicode$name_suffix.display
   # The boxes of both people's messages: they alternate, so whatever part of
   # the list is in view shows both.
   painted_colours=('#E3F3FF' '#FFFFE5')
@@ -32,8 +59,8 @@ else
   target=Parvelle
   program=build/host/Parvelle.exe
   title=Parvelle
-  shot=build/demo.png
-  display_file=build/demo.display
+  shot=build/demo$name_suffix.png
+  display_file=build/demo$name_suffix.display
   # The control's background colour (255,245,183).
   painted_colours=('#FFF5B7')
 fi
@@ -48,12 +75,14 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ -n "${DISPLAY:-}" ]; then
   # A real desktop: its window manager manages the window.
-  WINEPREFIX=$(scripts/wine-prefix.sh build desktop)
+  WINEPREFIX=$(scripts/wine-prefix.sh build "desktop$prefix_suffix")
   export WINEPREFIX
   exec env LC_ALL=pl_PL.UTF-8 wine "$program"
 fi
-WINEPREFIX=$(scripts/wine-prefix.sh build x11)
+WINEPREFIX=$(scripts/wine-prefix.sh build "x11$prefix_suffix")
 export WINEPREFIX
+# Lengths on the screen at 96 DPI, grown with the scale like the window.
+scaled() { echo $(($1 * ${dpi:-96} / 96)); }
 
 timeout=20 # seconds, for every wait
 say() { echo "demo: $*"; }
@@ -78,7 +107,7 @@ fail() {
 
 # Xvfb picks a free display and writes its number.
 rm -f "$display_file"
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$display_file" 2>/dev/null &
+Xvfb -displayfd 9 -screen 0 "$(scaled 1024)x$(scaled 768)x24" -nolisten tcp 9>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq $((timeout * 10))); do
   [ -s "$display_file" ] && break
@@ -124,7 +153,7 @@ say "screenshot: $shot"
 
 # A click on the caption first, for the focus; then the demo's Plik, Koniec
 # from the keyboard, or Alt+F4 for the example, which has no menu.
-xdotool mousemove --window "$window" 200 8 click 1
+xdotool mousemove --window "$window" "$(scaled 200)" "$(scaled 8)" click 1
 sleep 0.3
 if [ -n "$unicode" ]; then
   how="Alt+F4"

@@ -21,6 +21,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowLinkTarget(std::string* target);
 void SetInputBoxFont(HWND box, HDC dc);
+// The DPI of the window (of the screen on systems without GetDpiForWindow):
+// 96 at 100 % display scaling.
+UINT WindowDpi(HWND window);
+// The program's icon in the sizes of the caption and of Alt+Tab at `dpi`,
+// given to the window; the ones it replaces are destroyed.
+void SetWindowIcons(HWND window, UINT dpi);
 // Tab and Shift+Tab move the focus between the input box and the list. The
 // list handles its own keys, so the message loop asks here before it
 // dispatches; true when `msg` was such a key and has been dealt with.

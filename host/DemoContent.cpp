@@ -12,10 +12,11 @@ struct Emoticon {
     int height;
 };
 
+// One size per picture: DrawPicture tells the display's scale from it.
 const Emoticon kEmoticons[] = {
     {"smile", 0, 7, 32, 32},     {"sad", 1, 1, 16, 16},   {"crazy", 2, 7, 16, 16},
     {"ohh", 3, 1, 16, 16},       {"hardsmile", 4, 7, 16, 16},
-    {"hihi", 4, 7, 32, 32},      {"tooth", 5, 1, 48, 48}, {"wow", 6, 16, 32, 32},
+    {"hihi", 7, 7, 32, 32},      {"tooth", 5, 1, 48, 48}, {"wow", 6, 16, 32, 32},
 };
 
 struct Style {
@@ -119,6 +120,12 @@ LOGFONTA MakeFont(int height, int weight) {
 LOGFONTA TitleFont() { return MakeFont(15, 700); }
 LOGFONTA TimeFont() { return MakeFont(10, 400); }
 LOGFONTA BodyFont() { return MakeFont(13, 400); }
+
+int PictureSize(unsigned picture) {
+    for (const Emoticon& e : kEmoticons)
+        if (static_cast<unsigned>(e.picture) == picture) return e.width;
+    return 16;
+}
 
 void RegisterEmoticons(cListMsgs& list, PictureDrawProc picture) {
     for (const Emoticon& e : kEmoticons)

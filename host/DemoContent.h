@@ -9,10 +9,14 @@
 
 namespace parvelle {
 
-// Picture numbers of the icons of styles 0 to 2; the emoticons use 0 to 6.
+// Picture numbers of the icons of styles 0 to 2; the emoticons use 0 to 7.
 constexpr unsigned kPictureError = 100;
 constexpr unsigned kPictureInformation = 101;
 constexpr unsigned kPictureWarning = 102;
+
+// The width of a picture at 96 DPI (its emoticon's; 16, the style icons'):
+// against the rectangle the control gives, the display's scale.
+int PictureSize(unsigned picture);
 
 // Tahoma 15 bold for titles, 10 for times, 13 for bodies.
 LOGFONTA TitleFont();

@@ -10,10 +10,20 @@
 #include "ListMsgs.h"
 #include "resource.h"
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace {
 
-// The input box always takes the bottom of the client area.
+// Sizes at 96 DPI, grown with the window's DPI. The input box always takes
+// the bottom of the client area.
+constexpr int kBaseDpi = 96;
 constexpr int kInputBoxHeight = 100;
+constexpr int kInputFontHeight = 13;
+constexpr int kInputFontWidth = 8;
+constexpr int kSmallIconSize = 16;
+constexpr int kBigIconSize = 32;
 
 cListMsgs* control = nullptr;
 HWND inputBox = nullptr;
@@ -25,14 +35,33 @@ int inputCounter = 0;
 bool dropLineFeed = false;
 HFONT inputBoxFont = nullptr;
 HBRUSH inputBoxBrush = nullptr;
+// The main window's, which WM_DPICHANGED tells when it moves to a screen of
+// another scale or the user changes the scale.
+UINT windowDpi = kBaseDpi;
+HICON windowIconSmall = nullptr;
+HICON windowIconBig = nullptr;
 // The child that had the focus last, the input box or the list: it gets it
 // back when the main window does, so that the user types on where he was.
 HWND focusedChild = nullptr;
 
 const char* const kInputTitles[] = {"zero", "jeden", "dwa", "trzy"};
 
+int Scaled(int pixels) { return MulDiv(pixels, static_cast<int>(windowDpi), kBaseDpi); }
+
+HFONT CreateInputBoxFont() {
+    return CreateFontA(Scaled(kInputFontHeight), Scaled(kInputFontWidth), 0, 0, 0, FALSE, FALSE,
+                       FALSE, DEFAULT_CHARSET, OUT_OUTLINE_PRECIS, 0, 0, 0, "tahoma");
+}
+
+HICON LoadProgramIcon(int size) {
+    return static_cast<HICON>(
+        LoadImageA(appInstance, MAKEINTRESOURCEA(IDI_GRIN), IMAGE_ICON, size, size, 0));
+}
+
 void OnCreate(HWND window) {
     menuCounter = 0;
+    windowDpi = WindowDpi(window);
+    SetWindowIcons(window, windowDpi);
     try {
         control = new cListMsgs(window, appInstance);
     } catch (cError& error) {
@@ -51,17 +80,57 @@ void OnCreate(HWND window) {
     if (control) parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
 }
 
-void OnSize(WPARAM kind, LPARAM size) {
-    if (kind == SIZE_MINIMIZED || !control) return;
-    const int width = LOWORD(size);
-    const int height = HIWORD(size);
-    // Under 100 pixels the input box keeps what there is and the control
-    // shrinks to nothing, rather than getting a rectangle turned upside down.
-    const int listHeight = height > kInputBoxHeight ? height - kInputBoxHeight : 0;
+void Layout(int width, int height) {
+    // Lower than the input box, the window leaves the box what there is and
+    // the control shrinks to nothing, rather than getting a rectangle turned
+    // upside down.
+    const int boxHeight = Scaled(kInputBoxHeight);
+    const int listHeight = height > boxHeight ? height - boxHeight : 0;
     const bool atBottom = control->IsScrolledToBottom();
     RECT listRect = {0, 0, width, listHeight};
     control->Move(&listRect);
     MoveWindow(inputBox, 0, listHeight, width, height - listHeight, TRUE);
+    if (atBottom) control->ScrollToBottom();
+}
+
+void OnSize(WPARAM kind, LPARAM size) {
+    if (kind == SIZE_MINIMIZED || !control) return;
+    Layout(LOWORD(size), HIWORD(size));
+}
+
+void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    windowDpi = HIWORD(wParam) ? HIWORD(wParam) : kBaseDpi;
+    const bool atBottom = control && control->IsScrolledToBottom();
+    SetWindowIcons(window, windowDpi);
+    // A font made at the old DPI is replaced at once; one not made yet is
+    // made at the new DPI when the box is first painted.
+    if (inputBoxFont && inputBox) {
+        HFONT old = inputBoxFont;
+        inputBoxFont = CreateInputBoxFont();
+        if (inputBoxFont) {
+            SendMessageA(inputBox, WM_SETFONT, reinterpret_cast<WPARAM>(inputBoxFont), TRUE);
+            DeleteObject(old);
+        } else {
+            inputBoxFont = old;
+        }
+    }
+    // The list takes its new scale before it gets its new size, so that it
+    // lays its messages out once, at the new width in the new sizes.
+    if (control) SendMessageA(control->hwnd, WM_DPICHANGED, wParam, lParam);
+    RECT before = {};
+    GetClientRect(window, &before);
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (suggested)
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!control || IsIconic(window)) return;
+    // A client of the same size gets no WM_SIZE, and the input box would
+    // keep its old height.
+    RECT client = {};
+    GetClientRect(window, &client);
+    if (client.right == before.right && client.bottom == before.bottom)
+        Layout(client.right, client.bottom);
     if (atBottom) control->ScrollToBottom();
 }
 
@@ -79,7 +148,7 @@ void PassFocusOn(HWND lost) {
     if (target) SetFocus(target);
 }
 
-void OnDestroy() {
+void OnDestroy(HWND window) {
     // Forgotten first, so that a focus falling back on the main window while
     // the list and the box go is not passed on to them.
     HWND box = inputBox;
@@ -96,6 +165,8 @@ void OnDestroy() {
     if (box) SendMessageA(box, WM_SETFONT, 0, FALSE);
     if (inputBoxFont) DeleteObject(inputBoxFont);
     inputBoxFont = nullptr;
+    // The icons the window is left with are the class's, which stay.
+    SetWindowIcons(window, 0);
     PostQuitMessage(0);
 }
 
@@ -107,11 +178,47 @@ void ShowLinkTarget(std::string* target) {
 
 void SetInputBoxFont(HWND box, HDC dc) {
     if (inputBoxFont) return;
-    inputBoxFont = CreateFontA(13, 8, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_OUTLINE_PRECIS, 0, 0, 0, "tahoma");
+    inputBoxFont = CreateInputBoxFont();
     if (!inputBoxFont) return;
     SelectObject(dc, inputBoxFont);
     SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(inputBoxFont), FALSE);
+}
+
+UINT WindowDpi(HWND window) {
+    // GetDpiForWindow came with Windows 10 1607: looked up once, at run time.
+    typedef UINT(WINAPI * DpiForWindowProc)(HWND);
+    static const DpiForWindowProc dpiForWindow = [] {
+        HMODULE user = GetModuleHandleA("user32.dll");
+        FARPROC found = user ? GetProcAddress(user, "GetDpiForWindow") : nullptr;
+        // Through the generic function type, which every function type converts to.
+        return reinterpret_cast<DpiForWindowProc>(reinterpret_cast<void (*)()>(found));
+    }();
+    UINT dpi = dpiForWindow && window ? dpiForWindow(window) : 0;
+    if (!dpi) {
+        // Before it, one DPI held for every window: the screen's.
+        HDC screen = GetDC(nullptr);
+        if (screen) {
+            const int pixels = GetDeviceCaps(screen, LOGPIXELSY);
+            dpi = pixels > 0 ? static_cast<UINT>(pixels) : 0;
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    return dpi ? dpi : kBaseDpi;
+}
+
+void SetWindowIcons(HWND window, UINT dpi) {
+    HICON smallIcon = nullptr;
+    HICON bigIcon = nullptr;
+    if (dpi) {
+        smallIcon = LoadProgramIcon(MulDiv(kSmallIconSize, static_cast<int>(dpi), kBaseDpi));
+        bigIcon = LoadProgramIcon(MulDiv(kBigIconSize, static_cast<int>(dpi), kBaseDpi));
+    }
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+    if (windowIconSmall) DestroyIcon(windowIconSmall);
+    if (windowIconBig) DestroyIcon(windowIconBig);
+    windowIconSmall = smallIcon;
+    windowIconBig = bigIcon;
 }
 
 bool MoveFocusOnTab(const MSG& msg) {
@@ -159,6 +266,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SIZE:
         OnSize(wParam, lParam);
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(window, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
         // Which child had the focus, for when the main window gets it back.
@@ -208,7 +318,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_DESTROY:
-        OnDestroy();
+        OnDestroy(window);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -27,11 +27,19 @@ void RegisterMainClass(HINSTANCE instance) {
 
 HWND CreateMainWindow(HINSTANCE instance, int showCommand) {
     appInstance = instance;
+    // The size at 96 DPI; the window's own DPI is known once it is made, on
+    // its screen.
+    const int width = 325;
+    const int height = 400;
     HWND window = CreateWindowExA(0, appClassName, appTitle,
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 325, 400, nullptr, nullptr,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, width, height, nullptr, nullptr,
                                   instance, nullptr);
     if (!window) return nullptr;
+    const int dpi = static_cast<int>(WindowDpi(window));
+    if (dpi != 96)
+        SetWindowPos(window, nullptr, 0, 0, MulDiv(width, dpi, 96), MulDiv(height, dpi, 96),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     return window;

@@ -4,9 +4,10 @@
     python3 scripts/make-icons.py [OUTPUT_DIR]      (default: host/icons)
 
 The generated files are committed, so a build never needs Python.
-parvelle.ico / parvelle2.ico: the program icons, eight images each
-(48, 32, 16 px in 32-bit and 256 colours, 32 and 16 px in 16 colours).
-smile, sad, tongue, wink, surprised, grin: one 16x16 image in 256 colours.
+parvelle.ico / parvelle2.ico: the program icons, eleven images each
+(48, 32, 24, 16 px in 32-bit and 256 colours, 32, 24 and 16 px in 16 colours).
+smile, sad, tongue, wink, surprised, grin: 32, 24 and 16 px in 256 colours,
+so that at 150 and 200 % display scaling the faces are drawn, not stretched.
 """
 import math
 import os
@@ -310,17 +311,17 @@ def render(draw, size):
 
 def program_icon(path, draw):
     images = []
-    for size in (48, 32, 16):
+    for size in (48, 32, 24, 16):
         images.append((size, 32, image_32(render(draw, size), size)))
-    for size in (48, 32, 16):
+    for size in (48, 32, 24, 16):
         images.append((size, 8, image_indexed(render(draw, size), size, 8)))
-    for size in (32, 16):
+    for size in (32, 24, 16):
         images.append((size, 4, image_indexed(render(draw, size), size, 4)))
     write_ico(path, images)
 
 
 def face_icon(path, draw):
-    write_ico(path, [(16, 8, image_indexed(render(draw, 16), 16, 8))])
+    write_ico(path, [(size, 8, image_indexed(render(draw, size), size, 8)) for size in (32, 24, 16)])
 
 
 def main():

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Makes (once) and prints the project's Wine prefix inside a build folder.
-#   wine-prefix.sh BUILD_DIR [null|x11|desktop]
+#   wine-prefix.sh BUILD_DIR [null|x11|desktop][-dpiN]
 # null: the null display driver, for tests without an X display.
 # x11:  the normal driver with a managed-off caption, for Xvfb and screenshots.
 # desktop: the normal driver as it comes, for a desktop with a window manager.
+# -dpiN (x11-dpi144): a prefix of its own whose display has N dots per inch
+# (144 is 150 % scaling) instead of 96, so that the others stay at 96.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
-driver=${2:-null}
-prefix="$build_dir/wineprefix-$driver"
+kind=${2:-null}
+driver=$kind
+dpi=
+if [[ "$kind" =~ ^(.*)-dpi([0-9]+)$ ]]; then
+  driver=${BASH_REMATCH[1]}
+  dpi=$((10#${BASH_REMATCH[2]}))
+  if [ "$dpi" -lt 48 ] || [ "$dpi" -gt 960 ]; then
+    echo "wine-prefix: no display has $dpi dots per inch" >&2
+    exit 2
+  fi
+fi
+prefix="$build_dir/wineprefix-$kind"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
 mkdir -p "$prefix"
@@ -54,5 +66,15 @@ if [ ! -f "$prefix/.uniscribe-fallback-1" ]; then
   wine reg add "$key" /v 0 /d Symbola /f >/dev/null 2>&1
   wineserver -w || true
   touch "$prefix/.uniscribe-fallback-1"
+fi
+# Wine 8 takes the display's DPI from the user's LogPixels, and without it
+# from the machine's (where it keeps 96 for a new prefix): both say the same,
+# so that no reader of either sees another scale.
+if [ -n "$dpi" ] && [ ! -f "$prefix/.dpi-$dpi" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w || true
+  touch "$prefix/.dpi-$dpi"
 fi
 echo "$prefix"
