@@ -24,6 +24,15 @@ std::string EmoticonName(const cMsg& msg, const cMsgItem& item) {
     return tag;
 }
 
+bool CoveredByPieces(const cMsg& msg, int hidden) {
+    if (hidden == 0) return false;
+    const cMsgItem& run = msg.items[hidden];
+    const cMsgItem& before = msg.items[hidden - 1];
+    return before.kind == ItemKind::Piece && before.textStart >= run.textStart &&
+           static_cast<long long>(before.textStart) + before.textLength <=
+               static_cast<long long>(run.textStart) + run.textLength;
+}
+
 // Runs of spaces (a line break next to a space, spaces at a line's end)
 // read as one.
 void AppendSpoken(std::string& out, const std::string& part) {
@@ -66,7 +75,9 @@ std::string PlainText(const cMsg& msg, int first, int last) {
                 AppendSpoken(out, SpanOf(msg, item));
                 break;
             case ItemKind::Hidden:
-                // Its pieces follow it and say the same.
+                // A word cut into pieces (they stand right before it and
+                // say the same), or spaces hidden at the end of a line.
+                if (!CoveredByPieces(msg, i)) AppendSpoken(out, SpanOf(msg, item));
                 break;
             case ItemKind::Emoticon:
                 if (!out.empty() && out.back() != ' ') out.push_back(' ');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Accessible.h"
+#include "DemoContent.h"
 #include "Fixture.h"
 
 namespace {
@@ -750,6 +751,79 @@ TEST_F(Accessibility, AnotherProcessReadsTheListAndOpensItsLink) {
     EXPECT_EQ(all, JoinLines(expected));
     EXPECT_EQ(linkClicked, "http://przyklad.pl/");
     EXPECT_EQ(linkClicks, 1);
+}
+
+// The body as a reader hears it, worked out here from the markup's rules:
+// formatting tags and links' tags go, a registered emoticon is its name,
+// anything else in angle brackets stays text; line breaks and tabs are
+// spaces, and runs of spaces are one.
+std::string HeardBody(const cListMsgs& control, const std::string& body) {
+    std::string text;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '<') {
+            size_t close = body.find('>', i);
+            if (close != std::string::npos) {
+                const std::string tag = body.substr(i + 1, close - i - 1);
+                const bool formatting = tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "u" ||
+                                        tag == "/u" || tag == "/col" || tag == "/a" || tag.rfind("col ", 0) == 0 ||
+                                        tag.rfind("a ", 0) == 0;
+                if (formatting) {
+                    i = close;
+                    continue;
+                }
+                if (control.emoticons.count(tag)) {
+                    text += " " + tag + " ";
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        text += body[i] == '\n' || body[i] == '\t' ? ' ' : body[i];
+    }
+    std::string out;
+    for (char c : text)
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string demoLink;
+void OnDemoLink(std::string* target) { demoLink = *target; }
+
+TEST_F(Accessibility, TheDemosMessagesAreReadAsTheyShow) {
+    Destroy();
+    Create(325, 400);
+    parvelle::SetUpLikeDemo(*control, RecordingPicture, OnDemoLink);
+    demoLink.clear();
+    Com<IAccessible> list = List();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(NameOf(list.get()), Wide("Wiadomości"));
+    const long n = static_cast<long>(control->messages.size());
+    ASSERT_EQ(ChildCount(list.get()), n);
+    ASSERT_GT(n, 20);
+    int links = 0;
+    for (long id = 1; id <= n; ++id) {
+        const cMsg& msg = Msg(static_cast<int>(id - 1));
+        SCOPED_TRACE(msg.body);
+        std::string title = msg.title;
+        while (!title.empty() && title.back() == ':') title.pop_back();
+        std::string heard = title + ", " + SpokenTime(msg);
+        const std::string body = HeardBody(*control, msg.body);
+        if (!body.empty()) heard += ", " + body;
+        EXPECT_EQ(Narrow(NameOf(list.get(), id)), Narrow(Wide(heard)));
+        Com<IAccessible> item = MessageObject(list.get(), id);
+        ASSERT_TRUE(item);
+        const long count = ChildCount(item.get());
+        for (long k = 1; k <= count; ++k) {
+            ++links;
+            BSTR value = nullptr;
+            ASSERT_EQ(item->get_accValue(Child(k), &value), S_OK);
+            const std::wstring target = Take(value);
+            ASSERT_EQ(item->accDoDefaultAction(Child(k)), S_OK);
+            EXPECT_EQ(Wide(demoLink), target);
+        }
+    }
+    EXPECT_GT(links, 0);
 }
 
 }  // namespace
