@@ -17,6 +17,10 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 // longer text in growing prefixes, so that cutting a long word costs time
 // in proportion to it.
 const int firstProbe = 256;
+// A narrow line starts with a shorter probe, four bytes a pixel and no
+// fewer than this: a word cut into a piece a line would otherwise have some
+// eighty CJK characters analysed for every one it places.
+const int narrowestProbe = 32;
 
 void Widen(const char* text, int length, std::wstring& out) {
     if (text::IsAscii(text, length)) {
@@ -183,7 +187,9 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
     // to the whole rest at every piece; past this a piece ends where the
     // probe does.
     const long long longestProbe = std::max<long long>(firstProbe, 16LL * (static_cast<long long>(maxWidth) + 1));
-    for (int probe = length < firstProbe ? length : firstProbe;;
+    const int startProbe = static_cast<int>(
+        std::min<long long>(firstProbe, std::max<long long>(narrowestProbe, 4LL * (static_cast<long long>(maxWidth) + 1))));
+    for (int probe = length < startProbe ? length : startProbe;;
          probe = probe > length / 2 ? length : 2 * probe) {
         while (probe < length && IsContinuation(text[probe])) ++probe;
         whole = probe == length;

@@ -38,15 +38,18 @@ bool IsExtend(unsigned long c) {
     if (c < 0x0300) return false;
     if (In(c, 0x0300, 0x036F) || In(c, 0x0483, 0x0489) || In(c, 0x0591, 0x05BD) || c == 0x05BF ||
         In(c, 0x05C1, 0x05C2) || In(c, 0x05C4, 0x05C5) || c == 0x05C7 || In(c, 0x0610, 0x061A) ||
-        In(c, 0x064B, 0x065F) || c == 0x0670 || In(c, 0x06D6, 0x06DC) || In(c, 0x06DF, 0x06E4) ||
+        In(c, 0x064B, 0x065F) || c == 0x0670 || In(c, 0x06D6, 0x06DC) || In(c, 0x06DE, 0x06E4) ||
         In(c, 0x06E7, 0x06E8) || In(c, 0x06EA, 0x06ED) || In(c, 0x1AB0, 0x1AFF) ||
         In(c, 0x1DC0, 0x1DFF) || In(c, 0x200C, 0x200D) || In(c, 0x20D0, 0x20F0) ||
         In(c, 0x3099, 0x309A) || In(c, 0xFE00, 0xFE0F) || In(c, 0xFE20, 0xFE2F) ||
         In(c, 0x1F3FB, 0x1F3FF) || In(c, 0xE0020, 0xE007F) || In(c, 0xE0100, 0xE01EF))
         return true;
-    // The scripts of South and South-East Asia have many more; the system's
-    // character types know them (vowel signs count, as spacing marks do).
-    if (c >= 0x0900 && c < 0x2000) {
+    // Many more scripts have marks (South and South-East Asia, Syriac,
+    // Thaana, NKo, the later Arabic blocks...); the system's character types
+    // know them (vowel signs count, as spacing marks do). One of them taken
+    // for a letter would let the marks after it start a shaped run, which
+    // Wine's Uniscribe reads out of bounds placing.
+    if (c >= 0x0700 && c < 0x10000 && !In(c, 0x3400, 0x9FFF) && !In(c, 0xAC00, 0xF8FF)) {
         wchar_t one = static_cast<wchar_t>(c);
         WORD type = 0;
         if (GetStringTypeW(CT_CTYPE3, &one, 1, &type)) return (type & (C3_NONSPACING | C3_VOWELMARK)) != 0;
@@ -59,7 +62,7 @@ bool IsRegionalIndicator(unsigned long c) { return In(c, 0x1F1E6, 0x1F1FF); }
 // Marks that belong to one script (not the ones any letter may carry).
 bool IsScriptMark(unsigned long c) {
     return IsExtend(c) && (In(c, 0x0483, 0x0489) || In(c, 0x0591, 0x1AAF) || In(c, 0x1B00, 0x1DBF) ||
-                           In(c, 0xA670, 0xABFF));
+                           In(c, 0xA670, 0xABFF) || c == 0xFB1E);
 }
 
 // Which script a character is written in, as far as its marks care.
@@ -472,26 +475,98 @@ void FontFallback::Split(HDC dc, const wchar_t* text, int length, std::vector<Ru
         std::fill(glyphs_.begin(), glyphs_.end(), 0);
     LOGFONTW like;
     const bool known = GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof like, &like) == sizeof like;
-    for (int a = 0; a < length;) {
-        int b = a + 1;
-        while (b < length && !GraphemeStartsAt(text, length, b)) ++b;
-        bool lacks = false;
-        for (int i = a; i < b && !lacks; ++i)
-            lacks = IsHigh(text[i]) || IsLow(text[i]) || (glyphs_[i] == 0xFFFF && !IsIgnorable(text[i]));
-        const unsigned long base = CodePointAt(text, length, a);
-        const bool orphan = IsExtend(base) && !IsIgnorable(base);
-        bool plain = orphan;
-        for (int i = a; i < b && !plain; i += CodePointAt(text, length, i) >= 0x10000 ? 2 : 1) {
-            unsigned long c = CodePointAt(text, length, i);
-            plain = IsScriptMark(c) && ScriptOf(c) != ScriptOf(base);
+    apart_.clear();
+    for (;;) {
+        runs.clear();
+        clustered_.clear();
+        for (int a = 0; a < length;) {
+            int b = a + 1;
+            while (b < length && !GraphemeStartsAt(text, length, b)) ++b;
+            bool lacks = false;
+            for (int i = a; i < b && !lacks; ++i)
+                lacks = IsHigh(text[i]) || IsLow(text[i]) || (glyphs_[i] == 0xFFFF && !IsIgnorable(text[i]));
+            const unsigned long base = CodePointAt(text, length, a);
+            const bool orphan = IsExtend(base) && !IsIgnorable(base);
+            bool plain = orphan || std::find(apart_.begin(), apart_.end(), a) != apart_.end();
+            for (int i = a; i < b && !plain; i += CodePointAt(text, length, i) >= 0x10000 ? 2 : 1) {
+                unsigned long c = CodePointAt(text, length, i);
+                plain = IsScriptMark(c) && ScriptOf(c) != ScriptOf(base);
+            }
+            const bool cluster = b - a > (base >= 0x10000 ? 2 : 1);
+            HFONT font = lacks && known && !plain ? FontFor(dc, like, text + a, b - a) : nullptr;
+            if (!runs.empty() && runs.back().font == font && !runs.back().plain && !plain) {
+                runs.back().length += b - a;
+                clustered_.back() = clustered_.back() || cluster;
+            } else {
+                runs.push_back({a, b - a, font, plain, orphan});
+                clustered_.push_back(cluster);
+            }
+            a = b;
         }
-        HFONT font = lacks && known && !plain ? FontFor(dc, like, text + a, b - a) : nullptr;
-        if (!runs.empty() && runs.back().font == font && !runs.back().plain && !plain)
-            runs.back().length += b - a;
-        else
-            runs.push_back({a, b - a, font, plain, orphan});
-        a = b;
+        if (!SplitsGraphemes(dc, text, length, runs)) break;
     }
+}
+
+// Arabic presentation forms, ligatures among them, which marks sit on as
+// on a ligature that shaping makes.
+bool IsPresentationForm(unsigned long c) { return In(c, 0xFB50, 0xFDFF) || In(c, 0xFE70, 0xFEFF); }
+
+// Wine's Uniscribe reads out of its buffers placing a mark that has no
+// glyph before it in its item (the items cut a grapheme: a mark after an
+// emoji modifier, a variation selector or a character of no script), and
+// placing a mark on a ligature that ends a right-to-left item (lam-alef
+// with a fatha at the end of a word). Such graphemes are noted to go to GDI
+// alone; true when there were any, and the runs must be made again.
+bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, const std::vector<Run>& runs) {
+    bool found = false;
+    auto setApart = [&](int at) {
+        if (std::find(apart_.begin(), apart_.end(), at) != apart_.end()) return;
+        apart_.push_back(at);
+        found = true;
+    };
+    auto graphemeStart = [&](int at, int from) {
+        while (at > from && !GraphemeStartsAt(text, length, at)) --at;
+        return at;
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        if (run.plain || !clustered_[r]) continue;
+        items_.resize(static_cast<size_t>(run.length) + 2);
+        int count = 0;
+        if (FAILED(ScriptItemize(text + run.start, run.length, static_cast<int>(items_.size()) - 1, nullptr,
+                                 nullptr, items_.data(), &count)))
+            count = 0;
+        for (int k = 0; k < count; ++k) {
+            const int from = run.start + items_[static_cast<size_t>(k)].iCharPos;
+            const int to = run.start + items_[static_cast<size_t>(k) + 1].iCharPos;
+            if (from > run.start && !GraphemeStartsAt(text, length, from)) setApart(graphemeStart(from, run.start));
+            if (!items_[static_cast<size_t>(k)].a.fRTL || to - from < 2) continue;
+            const int last = graphemeStart(to - 1, from);
+            const unsigned long base = CodePointAt(text, length, last);
+            if (last + (base >= 0x10000 ? 2 : 1) >= to) continue;
+            bool ligature = IsPresentationForm(base);
+            if (!ligature && last > from) {
+                // A ligature's characters share their cluster.
+                const int units = to - from;
+                clusters_.resize(static_cast<size_t>(units));
+                const int room = units + units / 2 + 16;
+                shapeGlyphs_.resize(static_cast<size_t>(room));
+                shapeAttributes_.resize(static_cast<size_t>(room));
+                HGDIOBJ old = run.font ? SelectObject(dc, run.font) : nullptr;
+                SCRIPT_CACHE cache = nullptr;
+                int glyphCount = 0;
+                SCRIPT_ANALYSIS analysis = items_[static_cast<size_t>(k)].a;
+                ligature = SUCCEEDED(ScriptShape(dc, &cache, text + from, units, room, &analysis,
+                                                 shapeGlyphs_.data(), clusters_.data(), shapeAttributes_.data(),
+                                                 &glyphCount)) &&
+                           clusters_[static_cast<size_t>(last - from)] == clusters_[static_cast<size_t>(last - from - 1)];
+                ScriptFreeCache(&cache);
+                if (old) SelectObject(dc, old);
+            }
+            if (ligature) setApart(last);
+        }
+    }
+    return found;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <usp10.h>
 
 #include <deque>
 #include <map>
@@ -30,8 +32,9 @@ public:
         int length;
         HFONT font;  // null: the font selected in the DC
         // Drawn and measured with GDI alone: a mark that stands where its
-        // script's shaping does not expect it (Wine's Uniscribe reads out
-        // of its buffers on such text) ...
+        // script's shaping does not expect it, a grapheme that Uniscribe's
+        // items would cut, a mark on a ligature that ends a right-to-left
+        // item (Wine's Uniscribe reads out of its buffers on such text) ...
         bool plain;
         // ... or a mark with no letter before it, which is kept from
         // drawing left of its place, over what stands there.
@@ -51,6 +54,7 @@ private:
     Made* FaceFont(HDC dc, int face, const LOGFONTW& like);
     HFONT FontFor(HDC dc, const LOGFONTW& like, const wchar_t* grapheme, int length);
     bool Holds(HDC dc, Made& made, const wchar_t* text, int length);
+    bool SplitsGraphemes(HDC dc, const wchar_t* text, int length, const std::vector<Run>& runs);
 
     std::deque<Made> made_;
     // The face the system gave for each face asked for.
@@ -60,6 +64,15 @@ private:
     std::map<std::wstring, int> remembered_;
     std::wstring key_;
     std::vector<WORD> glyphs_;
+    // Starts of the graphemes of the text being split that go to GDI alone
+    // because Uniscribe's items would cut them.
+    std::vector<int> apart_;
+    // Whether each run holds a grapheme of more than one code point.
+    std::vector<bool> clustered_;
+    std::vector<SCRIPT_ITEM> items_;
+    std::vector<WORD> clusters_;
+    std::vector<WORD> shapeGlyphs_;
+    std::vector<SCRIPT_VISATTR> shapeAttributes_;
 };
 
 // True when the text needs neither shaping, nor reordering, nor another

@@ -1171,13 +1171,19 @@ private:
         SetEvent(finished_);
     }
 
+    // Only the waiting counts against `seconds`: the handler the pumping
+    // runs may take longer than that (a re-layout of long CJK words in a
+    // narrow UTF-8 control takes seconds), and the other thread sets the
+    // event only some time after it returned.
     static bool PumpUntil(HANDLE event, double seconds) {
-        auto start = std::chrono::steady_clock::now();
+        double waited = 0;
         for (;;) {
             PumpMessages();
             if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return true;
-            if (SecondsSince(start) > seconds) return false;
+            if (waited > seconds) return false;
+            auto before = std::chrono::steady_clock::now();
             MsgWaitForMultipleObjects(1, &event, FALSE, 10, QS_ALLINPUT);
+            waited += SecondsSince(before);
         }
     }
 
@@ -1232,6 +1238,7 @@ protected:
     void StartSender();
     bool StopSender();
     void OnSent(int action);
+    void OnSentAction(int action);
     static LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool IsBare(int style) const {
         return style >= 0 && static_cast<size_t>(style) < bareStyles.size() && bareStyles[static_cast<size_t>(style)];
@@ -1351,6 +1358,10 @@ protected:
     // sendRandom, so that a seed still replays the same run.
     bool sendExpected = false;
     bool sentHandled = false;
+    // False from the start of the handler to its end: the system swallows an
+    // exception raised in a handler of a sent message (a crash in the
+    // control), and the step would go on from a half-made change.
+    bool sentFinished = true;
     Random* sendRandom = nullptr;
     long sends = 0;
 };
@@ -1737,6 +1748,12 @@ LRESULT CALLBACK Stress::ReceiverProc(HWND window, UINT message, WPARAM wParam, 
 // Runs on the GUI thread when it next pumps; may change anything.
 void Stress::OnSent(int action) {
     sentHandled = true;
+    sentFinished = false;
+    OnSentAction(action);
+    sentFinished = true;
+}
+
+void Stress::OnSentAction(int action) {
     if (!sendExpected || !sendRandom || !control) {
         trail.Note("a sent message came when no step waited for it");
         return;
@@ -1833,6 +1850,10 @@ void Stress::SendDuringRelayout(Random& r) {
         }
         sendRandom = nullptr;
         if (!sentHandled) ADD_FAILURE() << trail.Describe() << "SendMessage returned, yet the handler never ran";
+        else if (!sentFinished)
+            ADD_FAILURE() << trail.Describe()
+                          << "the handler of the sent message stopped halfway: an exception (a crash) in it was "
+                             "swallowed by the system";
         if (HasFailure()) return;
         if (round + 1 < rounds) {
             std::string problem = CheckInvariants();

@@ -235,3 +235,74 @@ TEST_F(StressFinding, Utf8PointedHebrewInATinyFontIsDrawn) {
     }
     EXPECT_EQ(control->messages.size(), 12u);
 }
+
+// Marks that Uniscribe's items cut off from the letter they belong to: after
+// an emoji modifier or a variation selector, after a character of no script,
+// after marks of the later Arabic blocks, Syriac or Thaana, which were taken
+// for letters. Wine's ScriptStringAnalyse reads out of its buffers placing
+// a mark at the start of an item (it crashed the control adding a message,
+// and a crash in the handler of a message sent from another thread went
+// unseen: the system swallowed it halfway through the add).
+TEST_F(StressFinding, Utf8MarksThatUniscribesItemsCutOffAreLaidOut) {
+    SetUnhandledExceptionFilter(EndOnCrash);
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    AddStyle();
+    const char* const bodies[] = {u8"\u08DC\u065A\U000C512B\U0003EB61\u0328\u07A4",
+                                  u8"\u065A\u0328\u07A4",
+                                  u8"\u064E\u0301\u0780",
+                                  u8"\u0627\U0001F3FB\u064E",
+                                  u8"\u0627\uFE0F\u064E \u0628",
+                                  u8"\uFDD8\u0670\u0627",
+                                  u8"\u0730\u0710\u064E",
+                                  u8"\uFB1E\u200C"};
+    for (const char* body : bodies) {
+        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
+        control->RedrawBackBuffer();
+        std::string all;
+        control->SelectAll();
+        control->GetSelectedText(all);
+        EXPECT_NE(all.find(body), std::string::npos) << all;
+    }
+}
+
+// A mark on a lam-alef ligature at the end of a word (and so of its
+// right-to-left item): Wine's ScriptStringAnalyse reads an advance before
+// its buffer placing it, and crashed the control on as common a word as
+// lam, alef, fatha; so it did on a mark after a ligature's presentation form.
+TEST_F(StressFinding, Utf8MarkOnALigatureThatEndsAWordIsLaidOut) {
+    SetUnhandledExceptionFilter(EndOnCrash);
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    AddStyle();
+    const char* const bodies[] = {u8"\u0644\u0627\u064E", u8"\u0643\u0644\u0627\u064E \u0644\u0623\u064F x",
+                                  u8"\u0644\u0627\u0651a", u8"\uFEFB\u064E", u8"\u0628\u0644\u0622\u064E\u0651"};
+    for (const char* body : bodies) {
+        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
+        control->RedrawBackBuffer();
+        std::string all;
+        control->SelectAll();
+        control->GetSelectedText(all);
+        EXPECT_NE(all.find(body), std::string::npos) << all;
+    }
+}
+
+// A long CJK word in a line too narrow for more than one of its characters
+// wraps into a piece a line; finding each piece analysed a prefix of some
+// eighty characters for the one it placed (the randomized runs spent five
+// seconds on one re-layout of a control 29 pixels wide).
+TEST_F(StressFinding, Utf8WrappingALongCjkWordInANarrowLineAnalysesLittlePerLine) {
+    ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+    AddStyle(0, 0, 0);
+    Resize(46, 400);
+    std::string word;
+    for (int i = 0; i < 600; ++i) word += i % 2 ? u8"\u6F22" : u8"\u5B57";
+    const long long before = cMeasurer::CharactersMeasured();
+    ASSERT_EQ(control->AddMessage("Ala:", word.c_str(), 0), 0);
+    const long long cost = cMeasurer::CharactersMeasured() - before;
+    const cMsg& msg = control->messages.back();
+    int pieces = 0;
+    for (const cMsgItem& item : msg.items) pieces += item.kind == ItemKind::Piece;
+    ASSERT_GE(pieces, 300) << Describe(msg);
+    // Some sixty bytes a piece: the first probe of a narrow line, and the
+    // measurements that settle the piece (it was some 250).
+    EXPECT_LT(cost, 40LL * static_cast<long long>(word.size())) << pieces << " pieces";
+}
