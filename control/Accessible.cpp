@@ -46,29 +46,13 @@ std::vector<int> SelectedMessages(const cListMsgs& control) {
 class cAccessibleObject;
 
 // The selected messages as the objects get_accSelection hands out.
-class cSelectionEnum final : public IEnumVARIANT {
+class cSelectionEnum final : public cComObject<IEnumVARIANT> {
 public:
     cSelectionEnum(cAccessibleConnection* connection, std::vector<int> messages, size_t position = 0)
         : connection_(connection), messages_(std::move(messages)), position_(position) {
         connection_->AddRef();
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IEnumVARIANT)) {
-            *out = static_cast<IEnumVARIANT*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
         if (!out) return E_POINTER;
         if (!connection_->control) return CO_E_OBJNOTCONNECTED;
@@ -99,8 +83,7 @@ public:
     }
 
 private:
-    ~cSelectionEnum() { connection_->Release(); }
-    LONG refs_ = 1;
+    ~cSelectionEnum() override { connection_->Release(); }
     cAccessibleConnection* connection_;
     std::vector<int> messages_;
     size_t position_;
@@ -108,28 +91,10 @@ private:
 
 // The list (message -1) or one message. A message's links are simple
 // children: ids 1..n of the message's object.
-class cAccessibleObject final : public IAccessible {
+class cAccessibleObject final : public cComObject<IAccessible, IDispatch> {
 public:
     cAccessibleObject(cAccessibleConnection* connection, int message) : connection_(connection), message_(message) {
         connection_->AddRef();
-    }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
-            *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
     }
 
     // IDispatch: screen readers call IAccessible directly.
@@ -500,7 +465,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
 
 private:
-    ~cAccessibleObject() { connection_->Release(); }
+    ~cAccessibleObject() override { connection_->Release(); }
 
     bool Exists(const cListMsgs& control) const {
         return message_ >= 0 && message_ < static_cast<int>(control.messages.size());
@@ -561,7 +526,6 @@ private:
         return S_OK;
     }
 
-    LONG refs_ = 1;
     cAccessibleConnection* connection_;
     const int message_;
 };

@@ -51,6 +51,36 @@ const int notificationMostRecent = 3;
 
 }  // namespace accessible
 
+// What every COM object of the list does alike: reference counting, and
+// answering for IUnknown, its interface and the ones it also stands for.
+template <class Interface, class... Also>
+class cComObject : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface) || (... || (riid == __uuidof(Also)))) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+protected:
+    cComObject() = default;
+    virtual ~cComObject() = default;
+
+private:
+    LONG refs_ = 1;
+};
+
 // Shared by the control and every IAccessible object it handed out: the
 // objects reach the control only through it, and once the window is gone
 // (control null) every call answers that the object is disconnected.

@@ -47,28 +47,12 @@ const UiaCalls& Uia() {
 // The list as a UI Automation element, only as the source of the
 // announcements: everything else about it comes from the window and its
 // IAccessible.
-class cNotificationSource final : public IRawElementProviderSimple {
+class cNotificationSource final : public cComObject<IRawElementProviderSimple> {
 public:
     explicit cNotificationSource(cAccessibleConnection* connection) : connection_(connection) {
         connection_->AddRef();
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IRawElementProviderSimple)) {
-            *out = static_cast<IRawElementProviderSimple*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
         if (!options) return E_POINTER;
         *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
@@ -93,8 +77,7 @@ public:
     }
 
 private:
-    ~cNotificationSource() { connection_->Release(); }
-    LONG refs_ = 1;
+    ~cNotificationSource() override { connection_->Release(); }
     cAccessibleConnection* connection_;
 };
 
