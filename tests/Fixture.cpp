@@ -387,3 +387,28 @@ void ControlTest::DoubleClick(POINT p) {
 }
 
 void ControlTest::SelectAll() { Drag(At(0, 0), NearBottom(static_cast<int>(control->messages.size()) - 1)); }
+
+// Draws `text` alone, as a message item should look: `font` and `color`,
+// transparent over `back`. Returns the cx x cy pixels, row by row.
+std::vector<COLORREF> ReferenceText(HDC like, HFONT font, COLORREF color, COLORREF back,
+                                    const std::string& text, int cx, int cy) {
+    HDC dc = CreateCompatibleDC(like);
+    HBITMAP bitmap = CreateCompatibleBitmap(like, cx, cy);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(back);
+    RECT all = {0, 0, cx, cy};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}

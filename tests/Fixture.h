@@ -47,6 +47,11 @@ private:
     void* bits_ = nullptr;
 };
 
+// Draws `text` alone, as a message item should look: `font` and `color`,
+// transparent over `back`. Returns the cx x cy pixels, row by row.
+std::vector<COLORREF> ReferenceText(HDC like, HFONT font, COLORREF color, COLORREF back,
+                                    const std::string& text, int cx, int cy);
+
 // The control's back buffer, pixel by pixel (32-bit, rows top down).
 std::vector<DWORD> BackBufferPixels(const cListMsgs& control);
 // What a whole repaint of the control gives now, painted aside: the control's

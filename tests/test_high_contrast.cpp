@@ -46,31 +46,6 @@ struct System {
     COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
 };
 
-// Draws `text` alone as an item should look: `font` and `color`,
-// transparent over `back`. The cx x cy pixels, row by row.
-std::vector<COLORREF> ReferenceText(HDC like, HFONT font, COLORREF color, COLORREF back, const std::string& text,
-                                    int cx, int cy) {
-    HDC dc = CreateCompatibleDC(like);
-    HBITMAP bitmap = CreateCompatibleBitmap(like, cx, cy);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HBRUSH brush = CreateSolidBrush(back);
-    RECT all = {0, 0, cx, cy};
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetTextColor(dc, color);
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, 0, 0, text.data(), static_cast<int>(text.size()));
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < cy; ++y)
-        for (int x = 0; x < cx; ++x) pixels.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-}
-
 // The first emoticon of `msg`; a test failure and 0 when there is none.
 int FindEmoticon(const cMsg& msg) {
     for (int i = 0; i < msg.ItemCount(); ++i)
