@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "DisplayScale.h"
 #include "Limits.h"
@@ -324,6 +325,9 @@ public:
         // Asked by OnSettingChange whether high contrast is on; null asks the
         // system. Tests set their own: Wine cannot switch it on.
         bool (*highContrastQuery)() = nullptr;
+        // The room a new message's items were last parsed in, empty, kept
+        // for the next one (see cMsgStyle::Parse).
+        std::vector<cMsgItem> parseRoom;
         // The colours a paint uses, decided in one place: the list's, the
         // style's and the markup's own, or the system's while high contrast
         // is on. A null style fills in the list's alone; a null control (a
