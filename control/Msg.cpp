@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <cstdio>
+#include <new>
 #include <ostream>
 
 #include "ListMsgs.h"
@@ -11,10 +12,22 @@
 struct cLinkTarget::Shared {
     long references;
     std::string text;
+    // The record its words' style was last given in, which the next word
+    // of the link most often shares; the record clears it when it goes.
+    cItemWord::Record* lastRecord;
+};
+
+// A style with an emoticon or a link, shared by the elements that have
+// both the same; never changed once made.
+struct cItemWord::Record {
+    long references;
+    Word style;
+    cEmoticon* emoticon;
+    cLinkTarget::Shared* link;
 };
 
 cLinkTarget::cLinkTarget(const std::string& text) {
-    if (!text.empty()) shared_ = new Shared{1, text};
+    if (!text.empty()) shared_ = new Shared{1, text, nullptr};
 }
 
 cLinkTarget::cLinkTarget(const cLinkTarget& other) noexcept : shared_(other.shared_) {
@@ -25,68 +38,144 @@ cLinkTarget::~cLinkTarget() {
     if (shared_ && --shared_->references == 0) delete shared_;
 }
 
-cLinkTarget::Shared* cLinkTarget::SharedOf(std::uintptr_t word) {
-    return word & 1 ? reinterpret_cast<Shared*>(word & ~static_cast<std::uintptr_t>(1)) : nullptr;
+namespace {
+template <class T>
+T* PointerOf(cItemWord::Word word) {
+    return reinterpret_cast<T*>(static_cast<std::uintptr_t>(word & cItemWord::payloadMask));
 }
 
-void cLinkTarget::Retain(std::uintptr_t word) {
-    if (Shared* shared = SharedOf(word)) ++shared->references;
+// User-mode addresses lie below 2^47 on Win64 (and 2^32 on Win32): a
+// pointer always fits the 56 bits. Checked all the same, as cheap as it is.
+bool Fits(const void* pointer) {
+    return (static_cast<cItemWord::Word>(reinterpret_cast<std::uintptr_t>(pointer)) & ~cItemWord::payloadMask) == 0;
 }
 
-void cLinkTarget::Release(std::uintptr_t word) {
-    Shared* shared = SharedOf(word);
+cItemWord::Word WordOf(cItemWord::Form form, const void* pointer) {
+    return static_cast<cItemWord::Word>(form) << cItemWord::formShift |
+           static_cast<cItemWord::Word>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+}  // namespace
+
+cLinkTarget::Shared* cItemWord::LinkOf(Word word) {
+    switch (FormOf(word)) {
+        case Link: return PointerOf<cLinkTarget::Shared>(word);
+        case Styled: return PointerOf<Record>(word)->link;
+        default: return nullptr;
+    }
+}
+
+cItemWord::Word cItemWord::RecordStyle(Word word) { return PointerOf<Record>(word)->style; }
+
+cEmoticon* cItemWord::RecordEmoticon(Word word) { return PointerOf<Record>(word)->emoticon; }
+
+void cItemWord::Retain(Word word) noexcept {
+    switch (FormOf(word)) {
+        case Link: ++PointerOf<cLinkTarget::Shared>(word)->references; break;
+        case Styled: ++PointerOf<Record>(word)->references; break;
+        default: break;
+    }
+}
+
+void cItemWord::Release(Word word) noexcept {
+    cLinkTarget::Shared* shared = nullptr;
+    switch (FormOf(word)) {
+        case Link:
+            shared = PointerOf<cLinkTarget::Shared>(word);
+            break;
+        case Styled: {
+            Record* record = PointerOf<Record>(word);
+            if (--record->references != 0) return;
+            shared = record->link;
+            if (shared && shared->lastRecord == record) shared->lastRecord = nullptr;
+            delete record;
+            break;
+        }
+        default:
+            return;
+    }
     if (shared && --shared->references == 0) delete shared;
 }
 
-const std::string& cLinkTarget::TextOf(std::uintptr_t word) {
-    static const std::string none;
-    Shared* shared = SharedOf(word);
-    return shared ? shared->text : none;
+void cItemWord::Replace(Word& word, Word style, cEmoticon* emoticon, cLinkTarget::Shared* link) {
+    Word made;
+    if (!emoticon && !link) {
+        made = style;
+    } else if (style == 0 && link && Fits(link)) {
+        made = WordOf(Link, link);
+        ++link->references;
+    } else if (style == 0 && !link && Fits(emoticon)) {
+        made = WordOf(Emoticon, emoticon);
+    } else if (link && link->lastRecord && link->lastRecord->style == style) {
+        made = WordOf(Styled, link->lastRecord);
+        ++link->lastRecord->references;
+    } else {
+        Record* record = new Record{1, style, emoticon, link};
+        if (!Fits(record)) {
+            delete record;
+            throw std::bad_alloc();
+        }
+        made = WordOf(Styled, record);
+        if (link) {
+            ++link->references;
+            link->lastRecord = record;
+        }
+    }
+    Release(word);
+    word = (word & kindsMask) | made;
 }
 
 cEmoticonSlot& cEmoticonSlot::operator=(cEmoticon* emoticon) {
-    cLinkTarget::Release(word);
-    word = reinterpret_cast<std::uintptr_t>(emoticon);
+    cItemWord::Replace(word, cItemWord::StyleOf(word), emoticon, nullptr);
     return *this;
 }
 
-const std::string& cLinkSlot::str() const { return cLinkTarget::TextOf(word); }
+const std::string& cLinkSlot::str() const {
+    static const std::string none;
+    cLinkTarget::Shared* shared = cItemWord::LinkOf(word);
+    return shared ? shared->text : none;
+}
 
 cLinkSlot& cLinkSlot::operator=(const cLinkTarget& target) {
-    const std::uintptr_t held = target.shared_ ? reinterpret_cast<std::uintptr_t>(target.shared_) | 1 : 0;
-    cLinkTarget::Retain(held);
-    cLinkTarget::Release(word);
-    word = held;
+    cItemWord::Replace(word, cItemWord::StyleOf(word), nullptr, target.shared_);
     return *this;
 }
 
-bool operator==(const cLinkSlot& a, const cLinkSlot& b) { return a.word == b.word || a.str() == b.str(); }
+cLinkSlot& cLinkSlot::operator=(const cLinkSlot& other) {
+    cItemWord::Replace(word, cItemWord::StyleOf(word), nullptr, cItemWord::LinkOf(other.word));
+    return *this;
+}
+
+bool operator==(const cLinkSlot& a, const cLinkSlot& b) {
+    return cItemWord::LinkOf(a.word) == cItemWord::LinkOf(b.word) || a.str() == b.str();
+}
 bool operator==(const cLinkSlot& a, const std::string& b) { return a.str() == b; }
 bool operator==(const std::string& a, const cLinkSlot& b) { return a == b.str(); }
 bool operator==(const cLinkSlot& a, const char* b) { return b ? a.str() == b : a.empty(); }
 std::ostream& operator<<(std::ostream& out, const cLinkSlot& target) { return out << target.str(); }
 
-cMsgItem::cMsgItem(const cMsgItem& other) noexcept : cMsgItemFields(other) { cLinkTarget::Retain(emoticon.word); }
+cMsgItem::cMsgItem(const cMsgItem& other) noexcept : cMsgItemFields(other) { cItemWord::Retain(packed); }
 
-cMsgItem::cMsgItem(cMsgItem&& other) noexcept : cMsgItemFields(other) { other.emoticon.word = 0; }
+cMsgItem::cMsgItem(cMsgItem&& other) noexcept : cMsgItemFields(other) {
+    other.packed = cItemWord::Detached(other.packed);
+}
 
 cMsgItem& cMsgItem::operator=(const cMsgItem& other) noexcept {
     if (this == &other) return *this;
-    cLinkTarget::Retain(other.emoticon.word);
-    cLinkTarget::Release(emoticon.word);
+    cItemWord::Retain(other.packed);
+    cItemWord::Release(packed);
     cMsgItemFields::operator=(other);
     return *this;
 }
 
 cMsgItem& cMsgItem::operator=(cMsgItem&& other) noexcept {
     if (this == &other) return *this;
-    cLinkTarget::Release(emoticon.word);
+    cItemWord::Release(packed);
     cMsgItemFields::operator=(other);
-    other.emoticon.word = 0;
+    other.packed = cItemWord::Detached(other.packed);
     return *this;
 }
 
-cMsgItem::~cMsgItem() { cLinkTarget::Release(emoticon.word); }
+cMsgItem::~cMsgItem() { cItemWord::Release(packed); }
 
 bool cMsgItem::IsHitTestable() const {
     switch (kind) {

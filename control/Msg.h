@@ -46,43 +46,162 @@ public:
 
 private:
     friend struct cLinkSlot;
-    friend struct cEmoticonSlot;
-    friend class cMsgItem;
+    friend struct cItemWord;
     struct Shared;
     Shared* shared_ = nullptr;
-    // References of a slot's word (the text's Shared, its lowest bit set).
-    static void Retain(std::uintptr_t word);
-    static void Release(std::uintptr_t word);
-    static const std::string& TextOf(std::uintptr_t word);
-    static Shared* SharedOf(std::uintptr_t word);
 };
 
-// An element's emoticon or link target: one word, holding a cEmoticon* or
-// (its lowest bit set) a link's shared text; an element has one or neither.
-// Its two readings are the two members of an element's union; each gives
-// nothing when the word holds the other. The element owns the reference.
-struct cEmoticonSlot {
-    std::uintptr_t word;
+// Everything of an element but its box and text span shares one word, so
+// that an element takes 32 bytes: a long log holds millions of them. The
+// top byte holds the kind and the hidden kind (three bits each) and what
+// the 56 bits below hold (user-mode pointers fit them on Win64 as on Win32):
+//   Style     the style: bold, italic, underline and colour depth (four bits
+//             each, from bit 0) and the colour (all 32 bits, from bit 16);
+//   Emoticon  a cEmoticon*, the style all zero;
+//   Link      a link's cLinkTarget::Shared*, the style all zero;
+//   Styled    a Record: a style with an emoticon or a link, shared by the
+//             elements that have the same (the words of a styled link).
+// The element owns the word's reference. The fields below are the members
+// of one union, each a standard-layout struct with the word as its only
+// member, so that each may read what another wrote; they may alias
+// anything, or an optimizer could take a write through one of them as
+// leaving another's read of the same word unchanged.
+#if defined(__GNUC__)
+#define LISTMSGS_WORD_ALIAS __attribute__((__may_alias__))
+#else
+#define LISTMSGS_WORD_ALIAS
+#endif
 
-    cEmoticon* get() const { return word & 1 ? nullptr : reinterpret_cast<cEmoticon*>(word); }
+struct cItemWord {
+    typedef std::uint64_t Word;
+    enum Form : unsigned { Style = 0, Emoticon = 1, Link = 2, Styled = 3 };
+    struct Record;
+
+    static const int kindShift = 56;
+    static const int hiddenKindShift = 59;
+    static const int formShift = 62;
+    static const int colorShift = 16;
+    static const Word payloadMask = (Word(1) << kindShift) - 1;
+    static const Word kindsMask = Word(0x3f) << kindShift;
+
+    static Form FormOf(Word word) { return static_cast<Form>(word >> formShift); }
+    // The style bits, as the Style form holds them.
+    static Word StyleOf(Word word) {
+        switch (FormOf(word)) {
+            case Style: return word & payloadMask;
+            case Styled: return RecordStyle(word);
+            default: return 0;
+        }
+    }
+    static cEmoticon* EmoticonOf(Word word) {
+        switch (FormOf(word)) {
+            case Emoticon: return reinterpret_cast<cEmoticon*>(static_cast<std::uintptr_t>(word & payloadMask));
+            case Styled: return RecordEmoticon(word);
+            default: return nullptr;
+        }
+    }
+    static cLinkTarget::Shared* LinkOf(Word word);
+    static unsigned Depth(Word word, int shift) { return static_cast<unsigned>(StyleOf(word) >> shift) & 15; }
+    static void SetDepth(Word& word, int shift, unsigned depth) {
+        SetStyle(word, (StyleOf(word) & ~(Word(15) << shift)) | Word(depth & 15) << shift);
+    }
+    static void SetStyle(Word& word, Word style) {
+        if (FormOf(word) == Style)
+            word = (word & kindsMask) | style;
+        else
+            Replace(word, style, EmoticonOf(word), LinkOf(word));
+    }
+    // Gives `word` its style, emoticon and link, keeping its kinds. It may
+    // make a Record: when memory runs out it throws and the word stays.
+    static void Replace(Word& word, Word style, cEmoticon* emoticon, cLinkTarget::Shared* link);
+    // References of a word.
+    static void Retain(Word word) noexcept;
+    static void Release(Word word) noexcept;
+    // What a word moved from keeps: its kinds and style, with no reference.
+    static Word Detached(Word word) { return (word & kindsMask) | StyleOf(word); }
+
+private:
+    static Word RecordStyle(Word word);
+    static cEmoticon* RecordEmoticon(Word word);
+};
+
+// Item kinds all fit three bits.
+template <int shift>
+struct LISTMSGS_WORD_ALIAS cItemKindField {
+    cItemWord::Word word;
+
+    cItemKindField() = default;
+    cItemKindField(const cItemKindField&) = default;
+    operator unsigned char() const { return static_cast<unsigned char>((word >> shift) & 7); }
+    cItemKindField& operator=(unsigned char kind) {
+        word = (word & ~(cItemWord::Word(7) << shift)) | cItemWord::Word(kind & 7) << shift;
+        return *this;
+    }
+    cItemKindField& operator=(const cItemKindField& other) { return *this = static_cast<unsigned char>(other); }
+};
+
+// A tag depth: four bits, a larger number cut as a 4-bit field cuts it.
+template <int shift>
+struct LISTMSGS_WORD_ALIAS cItemDepthField {
+    cItemWord::Word word;
+
+    cItemDepthField() = default;
+    cItemDepthField(const cItemDepthField&) = default;
+    operator unsigned short() const { return static_cast<unsigned short>(cItemWord::Depth(word, shift)); }
+    cItemDepthField& operator=(unsigned depth) {
+        cItemWord::SetDepth(word, shift, depth);
+        return *this;
+    }
+    cItemDepthField& operator=(const cItemDepthField& other) { return *this = static_cast<unsigned short>(other); }
+};
+
+struct LISTMSGS_WORD_ALIAS cItemColorField {
+    cItemWord::Word word;
+
+    cItemColorField() = default;
+    cItemColorField(const cItemColorField&) = default;
+    operator COLORREF() const { return static_cast<COLORREF>(cItemWord::StyleOf(word) >> cItemWord::colorShift); }
+    cItemColorField& operator=(COLORREF color) {
+        const cItemWord::Word style = cItemWord::StyleOf(word);
+        const cItemWord::Word depths = (cItemWord::Word(1) << cItemWord::colorShift) - 1;
+        cItemWord::SetStyle(word, (style & depths) | cItemWord::Word(color) << cItemWord::colorShift);
+        return *this;
+    }
+    cItemColorField& operator=(const cItemColorField& other) { return *this = static_cast<COLORREF>(other); }
+};
+
+// An element's emoticon or link target; an element has one or neither.
+// Each gives nothing when the element holds the other.
+struct LISTMSGS_WORD_ALIAS cEmoticonSlot {
+    cItemWord::Word word;
+
+    cEmoticonSlot() = default;
+    cEmoticonSlot(const cEmoticonSlot&) = default;
+    cEmoticon* get() const { return cItemWord::EmoticonOf(word); }
     operator cEmoticon*() const { return get(); }
     cEmoticon* operator->() const { return get(); }
-    // Drops a link target held before.
+    // Drops a link target held before; keeps the style.
     cEmoticonSlot& operator=(cEmoticon* emoticon);
+    cEmoticonSlot& operator=(const cEmoticonSlot& other) { return *this = other.get(); }
 };
 
-struct cLinkSlot {
-    std::uintptr_t word;
+struct LISTMSGS_WORD_ALIAS cLinkSlot {
+    cItemWord::Word word;
 
+    cLinkSlot() = default;
+    cLinkSlot(const cLinkSlot&) = default;
     const std::string& str() const;
     operator const std::string&() const { return str(); }
-    bool empty() const { return !(word & 1); }
+    bool empty() const { return !cItemWord::LinkOf(word); }
     size_t size() const { return str().size(); }
     const char* c_str() const { return str().c_str(); }
     // Whether two elements belong to one link (one text object).
-    bool SharesTextWith(const cLinkSlot& other) const { return word == other.word && !empty(); }
-    // Shares `target`'s text; drops what was held before.
+    bool SharesTextWith(const cLinkSlot& other) const {
+        return !empty() && cItemWord::LinkOf(word) == cItemWord::LinkOf(other.word);
+    }
+    // Shares `target`'s text; drops what was held before; keeps the style.
     cLinkSlot& operator=(const cLinkTarget& target);
+    cLinkSlot& operator=(const cLinkSlot& other);
 };
 
 bool operator==(const cLinkSlot& a, const cLinkSlot& b);
@@ -94,7 +213,7 @@ inline bool operator!=(const cLinkSlot& a, const std::string& b) { return !(a ==
 inline bool operator!=(const cLinkSlot& a, const char* b) { return !(a == b); }
 std::ostream& operator<<(std::ostream& out, const cLinkSlot& target);
 
-// The fields of an element; cMsgItem adds the ownership of its link target.
+// The fields of an element; cMsgItem adds the ownership of its references.
 struct cMsgItemFields {
     int x = 0;
     int y = 0;
@@ -112,21 +231,36 @@ struct cMsgItemFields {
         int sourceLength;
     };
     union {
-        cEmoticonSlot emoticon = {0};
+        // Zero: a Text element with no style, emoticon or link.
+        cItemWord::Word packed = 0;
+        cItemKindField<cItemWord::kindShift> kind;
+        // The kind a Hidden item gets back at the next layout.
+        cItemKindField<cItemWord::hiddenKindShift> hiddenKind;
+        // How many bold, italic, underline and colour tags are open around
+        // the run; kept up to maxDepth (only whether one is open decides the
+        // look).
+        cItemDepthField<0> bold;
+        cItemDepthField<4> italic;
+        cItemDepthField<8> underline;
+        cItemDepthField<12> colorDepth;
+        cItemColorField color;
+        cEmoticonSlot emoticon;
         cLinkSlot linkTarget;
     };
-    COLORREF color = 0;
-    unsigned char kind = ItemKind::Text;
-    // The kind a Hidden item gets back at the next layout.
-    unsigned char hiddenKind = ItemKind::Text;
-    // How many bold, italic, underline and colour tags are open around the
-    // run; kept up to maxDepth (only whether one is open decides the look).
-    unsigned short bold : 4;
-    unsigned short italic : 4;
-    unsigned short underline : 4;
-    unsigned short colorDepth : 4;
 
-    cMsgItemFields() : bold(0), italic(0), underline(0), colorDepth(0) {}
+    cMsgItemFields() = default;
+    cMsgItemFields(const cMsgItemFields&) = default;
+    // The fields' own assignments write their parts only.
+    cMsgItemFields& operator=(const cMsgItemFields& other) noexcept {
+        x = other.x;
+        y = other.y;
+        cx = other.cx;
+        cy = other.cy;
+        textStart = other.textStart;
+        textLength = other.textLength;
+        packed = other.packed;
+        return *this;
+    }
 };
 
 // One element of a laid-out message, kept small: a long log holds millions.
@@ -150,6 +284,9 @@ public:
     // runs of cut words draw nothing).
     bool Draws() const { return kind != ItemKind::LineBreak && kind != ItemKind::Hidden; }
 };
+
+static_assert(ItemKind::Link < 8, "an element's kinds take three bits");
+static_assert(sizeof(cMsgItem) == 32, "an element takes 32 bytes");
 
 class cMsg {
 public:
