@@ -19,6 +19,17 @@ LPARAM PointParam(int x, int y) {
 
 using StressFinding = ControlTest;
 
+// Adds `body` in style 0, paints the list and copies it all: the body must
+// come back whole.
+static void ExpectShownAndCopied(cListMsgs& control, const char* body) {
+    ASSERT_EQ(control.AddMessage("Ala:", body, 0), 0);
+    control.RedrawBackBuffer();
+    std::string all;
+    control.SelectAll();
+    control.GetSelectedText(all);
+    EXPECT_NE(all.find(body), std::string::npos) << all;
+}
+
 namespace {
 LPARAM ClientPoint(const cListMsgs& c, int message, int item, int dx = 1, int dy = 1) {
     const cMsg& msg = c.messages[static_cast<size_t>(message)];
@@ -205,12 +216,7 @@ TEST_F(StressFinding, Utf8MarksOutOfPlaceInTheirScriptAreLaidOut) {
     AddStyle();
     for (const char* body : {u8"\u0627a\u064E", u8"\u05D0a\u05B4", u8"\u0627 1\u064E", u8"x\u0627\u4E00\u064E y",
                              u8"\u0ECD", u8"a\u0EC8", u8"\u0627\u0669\u064E", u8"\uFC57\u0669\u0652"}) {
-        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
-        control->RedrawBackBuffer();
-        std::string all;
-        control->SelectAll();
-        control->GetSelectedText(all);
-        EXPECT_NE(all.find(body), std::string::npos) << all;
+        ExpectShownAndCopied(*control, body);
     }
 }
 
@@ -256,12 +262,7 @@ TEST_F(StressFinding, Utf8MarksThatUniscribesItemsCutOffAreLaidOut) {
                                   u8"\u0730\u0710\u064E",
                                   u8"\uFB1E\u200C"};
     for (const char* body : bodies) {
-        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
-        control->RedrawBackBuffer();
-        std::string all;
-        control->SelectAll();
-        control->GetSelectedText(all);
-        EXPECT_NE(all.find(body), std::string::npos) << all;
+        ExpectShownAndCopied(*control, body);
     }
 }
 
@@ -276,12 +277,7 @@ TEST_F(StressFinding, Utf8MarkOnALigatureThatEndsAWordIsLaidOut) {
     const char* const bodies[] = {u8"\u0644\u0627\u064E", u8"\u0643\u0644\u0627\u064E \u0644\u0623\u064F x",
                                   u8"\u0644\u0627\u0651a", u8"\uFEFB\u064E", u8"\u0628\u0644\u0622\u064E\u0651"};
     for (const char* body : bodies) {
-        ASSERT_EQ(control->AddMessage("Ala:", body, 0), 0);
-        control->RedrawBackBuffer();
-        std::string all;
-        control->SelectAll();
-        control->GetSelectedText(all);
-        EXPECT_NE(all.find(body), std::string::npos) << all;
+        ExpectShownAndCopied(*control, body);
     }
 }
 
