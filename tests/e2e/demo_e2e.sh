@@ -107,6 +107,28 @@ wait_input() {
     fail "the input box holds \"$got\", not \"$1\""
 }
 
+# type_into_empty_box TEXT: types TEXT into the empty input box. Under load
+# xdotool now and then drops a key of a letter it has to map first (the
+# Polish ones); the box is then emptied and the text typed again, twice at
+# most, before wait_input reports what it holds.
+type_into_empty_box() {
+    local attempt end got
+    for attempt in 1 2 3; do
+        xdotool type --delay 40 "$1"
+        end=$(($(date +%s) + 3))
+        while [ "$(date +%s)" -le "$end" ]; do
+            got=$(input_text)
+            [ "$got" = "$1" ] && return 0
+            sleep 0.2
+        done
+        [ "$attempt" -eq 3 ] && break
+        say "typed \"$got\" instead of \"$1\"; once more"
+        xdotool key --delay 20 --repeat $((${#1} + 5)) BackSpace
+        wait_input ""
+    done
+    wait_input "$1"
+}
+
 # The class of the main window's child that has the keyboard focus: Edit is
 # the input box, ListMsgsV01 the list.
 focus() { wine "$reader" --focus Parvelle 2>/dev/null | tr -d '\r'; }
@@ -271,8 +293,7 @@ say "ok: window, background, frames"
 # in the error style (the first typed message is "zero", style 0); the box is
 # emptied.
 wait_focus Edit "at start"
-xdotool type --delay 40 "Zażółć gęślą jaźń"
-wait_input "Zażółć gęślą jaźń"
+type_into_empty_box "Zażółć gęślą jaźń"
 settle before-send
 before=$picture
 xdotool key ctrl+Return
