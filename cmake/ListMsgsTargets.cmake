@@ -17,6 +17,7 @@ set(LISTMSGS_SOURCES
   control/TextEncoding.cpp
   control/Encoding.cpp
   control/Uniscribe.cpp
+  control/TextParts.cpp
   control/WidthCache.cpp
   control/HighContrast.cpp
   control/Accessible.cpp

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "Gdi.h"
+#include "TextParts.h"
 
 namespace uniscribe {
 
@@ -146,6 +147,7 @@ public:
         if (length <= 0) return;
         // The documented room for the glyphs of a string.
         int glyphs = length + length / 2 + 16;
+        CountShaping(length);
         if (FAILED(ScriptStringAnalyse(dc, text, length, glyphs, -1, flags, 0, nullptr, nullptr, nullptr,
                                        nullptr, nullptr, &ssa_)))
             ssa_ = nullptr;
@@ -199,6 +201,10 @@ SIZE TinySize(HDC dc, const wchar_t* text, int length) {
 }
 
 }  // namespace
+
+bool IsMark(unsigned long c) { return IsExtend(c); }
+
+bool IsWideCharacter(unsigned long c) { return IsWide(c); }
 
 bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     if (at <= 0 || at >= length) return true;
@@ -574,7 +580,7 @@ namespace {
 thread_local std::vector<FontFallback::Run> runs;
 }  // namespace
 
-SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
+SIZE MeasurePart(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
     SIZE size = {0, 0};
     if (length <= 0 || IsSimple(dc, text, length)) {
         GetTextExtentPoint32W(dc, text, length > 0 ? length : 0, &size);
@@ -594,7 +600,7 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
     return size;
 }
 
-void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback& fallback) {
+void DrawPart(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback& fallback) {
     if (length <= 0) return;
     const UINT options = clip ? ETO_CLIPPED : 0;
     if (IsSimple(dc, text, length)) {
@@ -624,7 +630,7 @@ void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* cli
     }
 }
 
-bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback& fallback) {
+bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback& fallback) {
     const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     breaks.widths.assign(n, 0);
     breaks.charStop.assign(n, 1);
