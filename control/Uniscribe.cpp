@@ -202,10 +202,6 @@ SIZE TinySize(HDC dc, const wchar_t* text, int length) {
 
 }  // namespace
 
-bool IsMark(unsigned long c) { return IsExtend(c); }
-
-bool IsWideCharacter(unsigned long c) { return IsWide(c); }
-
 bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     if (at <= 0 || at >= length) return true;
     if (IsLow(text[at]) && IsHigh(text[at - 1])) return false;
@@ -663,5 +659,9 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
     }
     return analysed;
 }
+
+bool IsMark(unsigned long c) { return IsExtend(c); }
+
+bool IsWideCharacter(unsigned long c) { return IsWide(c); }
 
 }  // namespace uniscribe

@@ -80,6 +80,9 @@ private:
 // of its own: GDI's wide calls then measure and draw it as Uniscribe would.
 bool IsSimple(HDC dc, const wchar_t* text, int length);
 
+// Measure, Draw and Analyse hand the text on whole, or in parts that keep
+// clear of Wine's faults and costs (TextParts.h).
+
 // The size of the text in the font selected in `dc`, with the fallback's
 // fonts where it lacks glyphs; the height is never less than the font's own.
 SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback);
