@@ -16,8 +16,10 @@ namespace uniscribe {
 // the rest of the row is neither measured nor drawn, though the text, and
 // so every copy of it, keeps them.
 constexpr int mostMarksInARow = 30;
-// Marks past the third in a row count against one part: more than this
-// many in one string and Wine's shaping writes past its buffers.
+// Marks past the third in a row count against one part: Wine's shaping
+// and drawing write past their buffers once one string holds some thirty
+// of them (Thai, Hebrew and Arabic; on one letter or spread over many). A
+// part holds no more than one letter at the limit brings.
 constexpr int mostExtraMarksInAPart = mostMarksInARow - 3;
 // Units of text in one part at most (a grapheme longer than that is cut
 // before one of its characters that carries no mark): far more than any
