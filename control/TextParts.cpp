@@ -50,6 +50,7 @@ struct Plan {
     std::vector<int> cuts;
     Breaks part;
     Breaks window;
+    std::vector<int> widths;
     int Original(int at) const { return kept.empty() ? at : kept[static_cast<size_t>(at)]; }
 };
 // Measuring, drawing and analysing never nest.
@@ -185,6 +186,23 @@ bool WrapsAtCut(HDC dc, Plan& p, size_t row, FontFallback& fallback) {
            IsWideCharacter(CodePointAt(t, p.length, at >= 2 && IsLow(t[at - 1]) && IsHigh(t[at - 2]) ? at - 2 : at - 1));
 }
 
+// Letters of the scripts written from the right and their marks, nothing
+// else (no digit, space or sign, whose place depends on the paragraph).
+bool ReadsFromTheRight(const wchar_t* text, int length) {
+    bool letters = false;
+    WORD types[64];
+    for (int from = 0; from < length; from += 64) {
+        const int count = std::min(64, length - from);
+        if (!GetStringTypeW(CT_CTYPE2, text + from, count, types)) return false;
+        for (int i = 0; i < count; ++i) {
+            const bool rightToLeft = types[i] == C2_RIGHTTOLEFT;
+            if (!rightToLeft && !Marks(text[from + i])) return false;
+            letters = letters || rightToLeft;
+        }
+    }
+    return letters;
+}
+
 }  // namespace
 
 void CountShaping(int length) {
@@ -214,12 +232,20 @@ void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* cli
         return;
     }
     MakePlan(text, length, plan);
-    for (size_t k = 0; k + 1 < plan.cuts.size(); ++k) {
-        const wchar_t* part = plan.text + plan.cuts[k];
-        const int units = plan.cuts[k + 1] - plan.cuts[k];
-        const int width = k + 2 < plan.cuts.size() ? MeasurePart(dc, part, units, fallback).cx : 0;
-        DrawPart(dc, x, y, part, units, clip, fallback);
-        x += width;
+    const size_t parts = plan.cuts.size() - 1;
+    plan.widths.assign(parts, 0);
+    int total = 0;
+    for (size_t k = 0; k < parts; ++k) {
+        plan.widths[k] = MeasurePart(dc, plan.text + plan.cuts[k], plan.cuts[k + 1] - plan.cuts[k], fallback).cx;
+        total += plan.widths[k];
+    }
+    // As one string it would read from the right: so do its parts.
+    const bool fromRight = parts > 1 && ReadsFromTheRight(plan.text, plan.length);
+    int done = 0;
+    for (size_t k = 0; k < parts; ++k) {
+        const int at = fromRight ? x + total - done - plan.widths[k] : x + done;
+        DrawPart(dc, at, y, plan.text + plan.cuts[k], plan.cuts[k + 1] - plan.cuts[k], clip, fallback);
+        done += plan.widths[k];
     }
 }
 

@@ -133,7 +133,9 @@ std::vector<DWORD> Drawing(HFONT font, int width, const std::function<void(HDC)>
 // characters shape on their own, written left to right (CJK with its
 // punctuation, emoji, Thai with its marks): cut into parts or not, they
 // must measure, break and draw alike. (A right-to-left word longer than
-// the bound reads right to left within each part.)
+// the bound has its parts placed from the right; Wine places the marks
+// where two parts meet a few pixels apart from where it would in one
+// string.)
 std::vector<std::wstring> OrdinaryTexts() {
     std::vector<std::wstring> texts = {
         L"\u0645\u0631\u062D\u0628\u0627",                      // Arabic
@@ -197,6 +199,43 @@ TEST_F(BoundedShaping, TextMeasuresBreaksAndDrawsAsOneStringWould) {
         const std::vector<DWORD> reference =
             Drawing(font, width, [&](HDC to) { uniscribe::DrawPart(to, 4, 4, text.data(), n, nullptr, fallback); });
         EXPECT_TRUE(drawn == reference) << what;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(font);
+}
+
+// A word of right-to-left letters longer than the bound still reads from
+// the right: its first part stands at the right end, as in one string.
+// Only the marks where two parts meet may sit apart (Wine places them a few
+// pixels off in one string); parts placed left to right would move every
+// letter. (Hebrew: Arabic letters join, and the two letters where parts
+// meet take the forms of a word's ends.)
+TEST_F(BoundedShaping, ALongRightToLeftWordReadsFromTheRight) {
+    LOGFONTA body = BodyLogFont();
+    HFONT font = CreateFontIndirectA(&body);
+    uniscribe::FontFallback fallback;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (unsigned long point : {0x05B8ul, 0x05B4ul}) {
+        std::wstring word;
+        for (int i = 0; i < 3 * uniscribe::longestPart / 4; ++i) {
+            Put(word, 0x05D0 + static_cast<unsigned long>(i % 20));
+            Put(word, point);
+        }
+        const int n = static_cast<int>(word.size());
+        const int width = uniscribe::MeasurePart(dc, word.data(), n, fallback).cx + 16;
+        const std::vector<DWORD> drawn =
+            Drawing(font, width, [&](HDC to) { uniscribe::Draw(to, 4, 4, word.data(), n, nullptr, fallback); });
+        const std::vector<DWORD> reference =
+            Drawing(font, width, [&](HDC to) { uniscribe::DrawPart(to, 4, 4, word.data(), n, nullptr, fallback); });
+        int inked = 0, apart = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            inked += (reference[i] & 0xFFFFFF) != 0xFFFFFF;
+            apart += drawn[i] != reference[i];
+        }
+        EXPECT_GT(inked, 100);
+        EXPECT_LT(apart, inked / 20) << apart << " of " << inked << " pixels apart, point " << point;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
