@@ -476,6 +476,68 @@ while :; do
 done
 say "ok: a ${#long}-character text is sent whole (dragged selection, Kopiuj)"
 
+# Minimised and restored, the window gives the keyboard focus back to the
+# child that had it: typed text goes on landing in the input box. While the
+# demo is minimised another program (Wine's Notepad) takes the activation,
+# as a desktop's window manager does; a double click on the minimised
+# window's title then restores it, activating it while it is still minimised.
+notepad_pid=
+# minimise_and_restore WHAT: the window menu's Minimalizuj (Alt+Space, N),
+# a click in Notepad (started the first time), the double click; back at its
+# size.
+minimise_and_restore() {
+    local end notepad=
+    xdotool key alt+space
+    sleep 0.3
+    xdotool key n
+    end=$(deadline)
+    while [ "$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')" = "$size" ]; do
+        [ "$(date +%s)" -le "$end" ] || fail "$1: the window was not minimised"
+        sleep 0.1
+    done
+    if [ -z "$notepad_pid" ]; then
+        env LC_ALL=pl_PL.UTF-8 wine notepad >"$work/notepad.log" 2>&1 &
+        notepad_pid=$!
+    fi
+    end=$(deadline)
+    while [ -z "$notepad" ]; do
+        notepad=$(xdotool search --onlyvisible --classname '^notepad\.exe$' 2>/dev/null | head -n1)
+        [ -n "$notepad" ] || [ "$(date +%s)" -le "$end" ] || fail "no Notepad window within ${timeout}s"
+        [ -n "$notepad" ] || sleep 0.2
+    done
+    eval "$(xdotool getwindowgeometry --shell "$notepad")"
+    xdotool mousemove --window "$notepad" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
+    wait_focus "" "$1, Notepad active"
+    # The title's words: the icon at its left end closes the window on a
+    # double click, the buttons are at its right end.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --window "$main" $((WIDTH / 3)) $((HEIGHT / 2)) click --repeat 2 --delay 80 1
+    end=$(deadline)
+    while [ "$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')" != "$size" ]; do
+        [ "$(date +%s)" -le "$end" ] || fail "$1: the window was not restored"
+        sleep 0.1
+    done
+}
+activate
+click $((left + 40)) $((box_top + 30))
+xdotool type --delay 40 "a1"
+wait_input "a1"
+minimise_and_restore "from the input box"
+wait_focus Edit "restored, from the input box"
+xdotool type --delay 40 "b2"
+wait_input "a1b2"
+xdotool key Tab
+wait_focus ListMsgsV01 "Tab from the input box"
+minimise_and_restore "from the list"
+wait_focus ListMsgsV01 "restored, from the list"
+xdotool key Tab
+wait_focus Edit "Tab back to the input box"
+xdotool key --delay 20 --repeat 4 BackSpace
+wait_input ""
+kill "$notepad_pid" 2>/dev/null
+wait "$notepad_pid" 2>/dev/null
+say "ok: minimised and restored, the focus is back in the input box or the list"
+
 # Plik, Koniec ends the program with exit code 0.
 xdotool key alt+p
 sleep 0.3
