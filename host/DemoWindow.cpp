@@ -7,6 +7,7 @@
 
 #include "Demo.h"
 #include "DemoContent.h"
+#include "DemoInput.h"
 #include "ListMsgs.h"
 #include "resource.h"
 
@@ -245,8 +246,10 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         std::string text(static_cast<size_t>(length) + 1, '\0');
         const int got = GetWindowTextA(box, &text[0], length + 1);
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        SetWindowTextA(box, "");
         dropLineFeed = true;
+        // White space alone is no message: the box keeps it.
+        if (!parvelle::HasWords(text)) return 0;
+        SetWindowTextA(box, "");
         if (control) {
             control->AddMessage(kInputTitles[inputCounter], text.c_str(), inputCounter);
             inputCounter = (inputCounter + 1) % 4;

@@ -328,9 +328,24 @@ say "ok: link box \"link\" with err43434"
 # Back at the end, where nothing moves in the bottom strip.
 xdotool key End
 
+# Ctrl+Enter in the empty box, and in a box of spaces and a line break,
+# sends nothing and leaves the box as it is (and types no line feed): the
+# next message sent is still the second one, "jeden", in the information
+# style (below).
+click $((left + 40)) $((box_top + 30))
+xdotool key ctrl+Return
+xdotool type --delay 40 "  "
+xdotool key Return
+xdotool type --delay 40 " "
+xdotool key ctrl+Return
+xdotool type --delay 40 "x"
+wait_input '  \n x'
+xdotool key --delay 20 --repeat 8 BackSpace
+wait_input ""
+say "ok: Ctrl+Enter sends no white space alone"
+
 # Plain Enter is a line break in the box and sends nothing; Ctrl+Enter then
 # sends both lines as "jeden", in the information style.
-click $((left + 40)) $((box_top + 30))
 xdotool type --delay 40 "pierwsza"
 wait_input 'pierwsza'
 settle before-enter
