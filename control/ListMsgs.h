@@ -290,6 +290,9 @@ public:
         int backBufferHeight = 0;
         // True once a WM_SIZE came: only a paint before it has nothing to show.
         bool sized = false;
+        // The client height the scroll range was last set for: the bar
+        // itself keeps no page longer than the list.
+        int rangeViewHeight = 0;
         // Counters that tell a pass whether something it may have re-entered
         // (a host callback, a look into the queue) changed what it works on:
         // a nested re-layout, size change, or repaint and any change of the picture.
@@ -348,6 +351,9 @@ public:
 private:
     struct ReaderPlace;
     ReaderPlace PlaceOfView() const;
+    // Whether a view `viewHeight` tall at `position` shows the end of a list
+    // `listHeight` tall: what IsScrolledToBottom tells and a re-layout keeps.
+    static bool ShowsEnd(long long position, long long listHeight, long long viewHeight);
     // Scrolls so that the reader is where `place` says, after a re-layout.
     void KeepPlace(const ReaderPlace& place, int clientHeight);
     void MakeBackBuffer(int width, int height);
