@@ -21,6 +21,7 @@ class FontFallback;
 }
 class cWidthCache;
 class cAccessibleConnection;
+class cLinkTooltip;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
 struct ListMsgsMessage {
@@ -86,6 +87,8 @@ public:
     void* linkContext = nullptr;
     // The name screen readers give the list; when empty, the window's text.
     std::string accessibleName;
+    // When set, resting the pointer on a link shows its target in a tooltip.
+    bool showLinkTargets = false;
 
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
@@ -318,6 +321,9 @@ public:
         // the message screen readers are on.
         cAccessibleConnection* accessible = nullptr;
         int focusedMessage = -1;
+        // The tooltip showLinkTargets shows (owned; made at the first link
+        // the pointer rests on, destroyed with the window).
+        cLinkTooltip* linkTooltip = nullptr;
         // Set when the list initialised COM on its thread to hand its object over.
         bool comInitialized = false;
         // The window's DPI, which every size given in 96-DPI units is drawn at.

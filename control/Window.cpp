@@ -4,6 +4,7 @@
 
 #include "Accessible.h"
 #include "Gdi.h"
+#include "LinkTooltip.h"
 #include "ListMsgs.h"
 #include "Measure.h"
 #include "WidthCache.h"
@@ -133,6 +134,8 @@ void cListMsgs::OnCreate(HWND window) {
 }
 
 void cListMsgs::OnDestroy() {
+    delete internal.linkTooltip;
+    internal.linkTooltip = nullptr;
     FreeBackBuffer();
     // Screen readers may hold the list's objects for longer: from now on
     // they answer that they are disconnected.
