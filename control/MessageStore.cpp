@@ -297,7 +297,7 @@ void cListMsgs::InvalidateView(bool scrollBarChanged) {
 // short of the list's height.
 bool cListMsgs::ShowsEnd(long long position, long long listHeight, long long viewHeight) {
     const long long end = viewHeight <= 0 && listHeight > 0 ? listHeight - 1 : listHeight - viewHeight;
-    return end >= 0 && position >= end;
+    return end >= 0 && position == end;
 }
 
 bool cListMsgs::IsScrolledToBottom() {
