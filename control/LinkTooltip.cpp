@@ -63,7 +63,8 @@ cLinkTooltip::cLinkTooltip(HWND list) : list_(list) {
 }
 
 cLinkTooltip::~cLinkTooltip() {
-    if (window_) DestroyWindow(window_);
+    // Gone already when the top-level window that owns it was destroyed first.
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
     gdi::Delete(font_);
 }
 
