@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "StressReader.h"
 
 namespace {
 
@@ -1285,6 +1286,7 @@ protected:
     void TearDown() override {
         // A run that failed early left the second thread running.
         if (!StopSender()) ADD_FAILURE() << "the sending thread did not end";
+        if (!reader.Stop(5.0, PumpMessages)) ADD_FAILURE() << "the reading thread did not end";
         if (control) Destroy();
         SetCtrlDown(false);
         if (measureDC) DeleteDC(measureDC);
@@ -1415,6 +1417,8 @@ protected:
     std::mt19937_64 encodingPicker;
     // Picks the hostile texts that go into UTF-8 messages (HostileUtf8Word).
     Random hostilePicker{0};
+    // Reads the list through its accessible objects from another thread.
+    StressReader reader;
     // 0: either, by the seed; 1: every control ANSI; 2: every one UTF-8.
     int encodingMode = 0;
     long utf8Controls = 0;
@@ -1456,6 +1460,7 @@ void Stress::NewControl(Random& r) {
     utf8 = encodingMode == 2 || (encodingMode == 0 && (encodingPicker() & 1));
 
     Create(r.Int(100, 600), r.Int(50, 700));
+    reader.Target(control->hwnd);
     if (control->TextEncoding() != CP_ACP)
         ADD_FAILURE() << trail.Describe() << "a new control is not in ANSI mode";
     if (utf8) {
@@ -1880,6 +1885,15 @@ void Stress::SendDuringRelayout(Random& r) {
         ADD_FAILURE() << trail.Describe() << "no sending thread";
         return;
     }
+    // What the reader sends would be taken for the second thread's send.
+    if (!reader.Pause(5.0, PumpMessages)) {
+        ADD_FAILURE() << trail.Describe() << "the reading thread did not come to a pause in 5 s";
+        return;
+    }
+    struct Resume {
+        StressReader& reader;
+        ~Resume() { reader.Resume(); }
+    } resume{reader};
     // Another request right after the first returns: SendMessage from one
     // thread cannot queue two.
     int rounds = r.Percent(25) ? r.Int(2, 3) : 1;
@@ -2714,6 +2728,9 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     Random r(seed);
     auto start = std::chrono::steady_clock::now();
     StartSender();
+    // In the multithreaded apartment the reader gets the list's own object,
+    // not a proxy; in one of its own, a proxy.
+    reader.Start(seed ^ 0x0F0F0F0F0F0F0F0FULL, (seed & 1) == 0);
     NewControl(r);
     for (steps = 0; maxSteps < 0 || steps < maxSteps; ++steps) {
         trail.step = steps;
@@ -2756,13 +2773,17 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
         }
     }
     if (!StopSender()) ADD_FAILURE() << trail.Describe() << "the sending thread did not end in 2 s";
+    if (!reader.Stop(5.0, PumpMessages)) ADD_FAILURE() << trail.Describe() << "the reading thread did not end in 5 s";
+    if (reader.Odd() != 0)
+        ADD_FAILURE() << trail.Describe() << reader.Odd() << " calls of the reading thread failed oddly; the first: "
+                      << reader.FirstOdd();
     std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     std::printf("stress seed %llu: %ld steps in %.1f s; %ld messages added (%ld wide), %ld copies, %ld controls "
                 "(%ld UTF-8), %ld link clicks, %ld pictures, %ld sends, %ld extreme sizes, %ld steps at the "
-                "height limit, %ld hostile words\n",
+                "height limit, %ld hostile words, %ld calls of a reader (%ld disconnected)\n",
                 static_cast<unsigned long long>(seed), steps, spent.count(), added, wideAdds, copies,
                 recreated + 1, utf8Controls, linkClicks, picturesChecked, sends, extremes, limitSteps,
-                hostileWords);
+                hostileWords, reader.Calls(), reader.Disconnected());
     if (Env("LISTMSGS_STRESS_PROFILE") == "1") {
         static const char* const kinds[pickKinds] = {"add", "missing style", "resize", "restyle", "scroll bar",
                                                      "key", "wheel", "mouse", "copy", "other", "send"};
