@@ -93,7 +93,7 @@ private:
             IAccessible* list = nullptr;
             if (window && pick(0, 3) != 0) {
                 HRESULT result = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                                            IID_IAccessible, reinterpret_cast<void**>(&list));
+                                                            __uuidof(IAccessible), reinterpret_cast<void**>(&list));
                 if (FAILED(result)) list = nullptr;
             }
             if (list) ReadList(list, pick);
@@ -129,7 +129,7 @@ private:
             IDispatch* dispatch = nullptr;
             if (Check(list->get_accChild(child, &dispatch), "get_accChild") == S_OK && dispatch) {
                 IAccessible* message = nullptr;
-                if (SUCCEEDED(dispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&message)))) {
+                if (SUCCEEDED(dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&message)))) {
                     ReadObject(message, pick);
                     message->Release();
                 }
