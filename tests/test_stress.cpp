@@ -1886,7 +1886,7 @@ void Stress::SendDuringRelayout(Random& r) {
         return;
     }
     // What the reader sends would be taken for the second thread's send.
-    if (!reader.Pause(5.0, PumpMessages)) {
+    if (reader.Running() && !reader.Pause(5.0, PumpMessages)) {
         ADD_FAILURE() << trail.Describe() << "the reading thread did not come to a pause in 5 s";
         return;
     }
@@ -2079,7 +2079,11 @@ void Stress::ExpectSizeScroll(const std::string& what, Action action) {
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     GetScrollInfo(c.hwnd, SB_VERT, &info);
-    const bool atEnd = before >= static_cast<long long>(info.nMax) - std::max<long long>(info.nPage, 1) + 1;
+    // The view shows the end of the list when its last row is the list's
+    // last one; a list that fits its view is at its top, not its end.
+    const long long list = static_cast<long long>(info.nMax) + 1, view = ClientH();
+    const long long last = view <= 0 && list > 0 ? list - 1 : list - view;
+    const bool atEnd = last >= 0 && before >= last;
     // The first message that reaches the top of the view, as it stands now.
     int index = 0;
     while (index < n - 1 && static_cast<long long>(c.messages[static_cast<size_t>(index)].top) +
@@ -2730,7 +2734,8 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     StartSender();
     // In the multithreaded apartment the reader gets the list's own object,
     // not a proxy; in one of its own, a proxy.
-    reader.Start(seed ^ 0x0F0F0F0F0F0F0F0FULL, (seed & 1) == 0);
+    // LISTMSGS_STRESS_READER=0 leaves it out (to tell its effects apart).
+    if (Env("LISTMSGS_STRESS_READER") != "0") reader.Start(seed ^ 0x0F0F0F0F0F0F0F0FULL, (seed & 1) == 0);
     NewControl(r);
     for (steps = 0; maxSteps < 0 || steps < maxSteps; ++steps) {
         trail.step = steps;
