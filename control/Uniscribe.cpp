@@ -278,6 +278,34 @@ bool IsIgnorable(unsigned long c) {
            In(c, 0xFE00, 0xFE0F) || In(c, 0xE0000, 0xE0FFF);
 }
 
+// A variation selector picks one of its base's looks and shows nothing by
+// itself, but Wine's Uniscribe and GDI give one a box where the font lacks
+// it (and Wine itemizes it apart from its base): text is measured, drawn
+// and analysed without them. `out` gets the rest and `kept` the index in
+// `text` of each unit left; false, with nothing written, when there are none.
+bool WithoutSelectors(const wchar_t* text, int length, std::wstring& out, std::vector<int>* kept) {
+    int i = 0;
+    while (i < length && !In(text[i], 0xFE00, 0xFE0F) && text[i] != 0xDB40) ++i;
+    if (i == length) return false;
+    out.assign(text, static_cast<size_t>(i));
+    if (kept) {
+        kept->resize(static_cast<size_t>(i));
+        for (int k = 0; k < i; ++k) (*kept)[static_cast<size_t>(k)] = k;
+    }
+    while (i < length) {
+        const unsigned long c = CodePointAt(text, length, i);
+        const int units = c >= 0x10000 ? 2 : 1;
+        if (!In(c, 0xFE00, 0xFE0F) && !In(c, 0xE0100, 0xE01EF)) {
+            for (int k = 0; k < units; ++k) {
+                out += text[i + k];
+                if (kept) kept->push_back(i + k);
+            }
+        }
+        i += units;
+    }
+    return true;
+}
+
 bool SameLook(const LOGFONTW& a, const LOGFONTW& b) {
     return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfWeight == b.lfWeight &&
            a.lfItalic == b.lfItalic && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
@@ -572,6 +600,8 @@ bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, cons
 namespace {
 // One split per thread at a time: measuring and drawing never nest.
 thread_local std::vector<FontFallback::Run> runs;
+// The text without its variation selectors; the calls given it find none.
+thread_local std::wstring selectorsLeftOut;
 }  // namespace
 
 SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
@@ -581,6 +611,9 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
         return size;
     }
     if (TooSmallForShaping(dc)) return TinySize(dc, text, length);
+    if (WithoutSelectors(text, length, selectorsLeftOut, nullptr)) {
+        return Measure(dc, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), fallback);
+    }
     fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     size.cy = FontHeight(dc);
@@ -605,6 +638,10 @@ void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* cli
         std::wstring shown;
         WithoutMarks(text, length, shown, nullptr);
         ExtTextOutW(dc, x, y, options, clip, shown.data(), static_cast<UINT>(shown.size()), nullptr);
+        return;
+    }
+    if (WithoutSelectors(text, length, selectorsLeftOut, nullptr)) {
+        Draw(dc, x, y, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), clip, fallback);
         return;
     }
     fallback.Split(dc, text, length, runs);
@@ -645,6 +682,22 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
         if (!shown.empty()) PlainWidths(dc, shown.data(), static_cast<int>(shown.size()), widths.data());
         for (size_t j = 0; j < kept.size(); ++j) breaks.widths[static_cast<size_t>(kept[j])] = widths[j];
         return true;
+    }
+    std::vector<int> kept;
+    if (WithoutSelectors(text, length, selectorsLeftOut, &kept)) {
+        Breaks rest;
+        const bool analysed =
+            Analyse(dc, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), rest, fallback);
+        // A selector takes no width, and the rules of the whole text say
+        // where its graphemes start.
+        breaks.exact = rest.exact;
+        for (size_t j = 0; j < kept.size(); ++j) {
+            const size_t unit = static_cast<size_t>(kept[j]);
+            breaks.widths[unit] = rest.widths[j];
+            breaks.charStop[unit] = breaks.charStop[unit] && rest.charStop[j];
+            breaks.softBreak[unit] = breaks.charStop[unit] && rest.softBreak[j];
+        }
+        return analysed;
     }
     breaks.exact = ScriptIsComplex(text, length, SIC_COMPLEX) != S_OK;
     fallback.Split(dc, text, length, runs);
