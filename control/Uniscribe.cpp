@@ -14,6 +14,8 @@ namespace uniscribe {
 
 namespace {
 
+long long graphemeUnitsRead = 0;
+
 bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -200,7 +202,10 @@ SIZE TinySize(HDC dc, const wchar_t* text, int length) {
 
 }  // namespace
 
+long long GraphemeUnitsRead() { return graphemeUnitsRead; }
+
 bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
+    ++graphemeUnitsRead;
     if (at <= 0 || at >= length) return true;
     if (IsLow(text[at]) && IsHigh(text[at - 1])) return false;
     unsigned long here = CodePointAt(text, length, at);
@@ -212,6 +217,7 @@ bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     if (previous == 0x200D && IsPictographic(here)) {
         int k = previousAt;
         while (k > 0) {
+            ++graphemeUnitsRead;
             k = PreviousStart(text, k);
             unsigned long c = CodePointAt(text, length, k);
             if (IsExtend(c)) continue;
@@ -223,6 +229,7 @@ bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     if (IsRegionalIndicator(here) && IsRegionalIndicator(previous)) {
         int run = 0;
         for (int k = at; k > 0;) {
+            ++graphemeUnitsRead;
             k = PreviousStart(text, k);
             if (!IsRegionalIndicator(CodePointAt(text, length, k))) break;
             ++run;

@@ -114,4 +114,8 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
 // indicator pairs, Hangul syllables), with no font at hand.
 bool GraphemeStartsAt(const wchar_t* text, int length, int at);
 
+// Units the grapheme rules have read so far, over every thread: what
+// finding graphemes costs, counted without a clock.
+long long GraphemeUnitsRead();
+
 }  // namespace uniscribe
