@@ -200,11 +200,10 @@ SIZE TinySize(HDC dc, const wchar_t* text, int length) {
     return size;
 }
 
-}  // namespace
-
-long long GraphemeUnitsRead() { return graphemeUnitsRead; }
-
-bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
+// The rules of GraphemeStartsAt; `indicatorsBefore` is the number of
+// regional indicators in a row that end just before `at` when the caller
+// knows it, else -1 (they are counted here).
+bool StartsAt(const wchar_t* text, int length, int at, int indicatorsBefore) {
     ++graphemeUnitsRead;
     if (at <= 0 || at >= length) return true;
     if (IsLow(text[at]) && IsHigh(text[at - 1])) return false;
@@ -227,16 +226,38 @@ bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     }
     // Flags: regional indicators pair up from the first of a run.
     if (IsRegionalIndicator(here) && IsRegionalIndicator(previous)) {
-        int run = 0;
-        for (int k = at; k > 0;) {
-            ++graphemeUnitsRead;
-            k = PreviousStart(text, k);
-            if (!IsRegionalIndicator(CodePointAt(text, length, k))) break;
-            ++run;
+        int run = indicatorsBefore;
+        if (run < 0) {
+            run = 0;
+            for (int k = at; k > 0;) {
+                ++graphemeUnitsRead;
+                k = PreviousStart(text, k);
+                if (!IsRegionalIndicator(CodePointAt(text, length, k))) break;
+                ++run;
+            }
         }
         return run % 2 == 0;
     }
     return true;
+}
+
+}  // namespace
+
+long long GraphemeUnitsRead() { return graphemeUnitsRead; }
+
+bool GraphemeStartsAt(const wchar_t* text, int length, int at) { return StartsAt(text, length, at, -1); }
+
+void GraphemeStarts(const wchar_t* text, int length, std::vector<unsigned char>& starts) {
+    starts.assign(length > 0 ? static_cast<size_t>(length) : 0, 1);
+    int indicators = 0;
+    for (int at = 0; at < length;) {
+        const unsigned long c = CodePointAt(text, length, at);
+        const int units = c >= 0x10000 ? 2 : 1;
+        if (at > 0) starts[static_cast<size_t>(at)] = StartsAt(text, length, at, indicators);
+        if (units == 2) starts[static_cast<size_t>(at) + 1] = 0;
+        indicators = IsRegionalIndicator(c) ? indicators + 1 : 0;
+        at += units;
+    }
 }
 
 bool IsSimple(HDC dc, const wchar_t* text, int length) {
@@ -510,19 +531,20 @@ void FontFallback::Split(HDC dc, const wchar_t* text, int length, std::vector<Ru
         std::fill(glyphs_.begin(), glyphs_.end(), 0);
     LOGFONTW like;
     const bool known = GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof like, &like) == sizeof like;
-    apart_.clear();
+    GraphemeStarts(text, length, starts_);
+    apart_.assign(static_cast<size_t>(length), 0);
     for (;;) {
         runs.clear();
         clustered_.clear();
         for (int a = 0; a < length;) {
             int b = a + 1;
-            while (b < length && !GraphemeStartsAt(text, length, b)) ++b;
+            while (b < length && !starts_[static_cast<size_t>(b)]) ++b;
             bool lacks = false;
             for (int i = a; i < b && !lacks; ++i)
                 lacks = IsHigh(text[i]) || IsLow(text[i]) || (glyphs_[i] == 0xFFFF && !IsIgnorable(text[i]));
             const unsigned long base = CodePointAt(text, length, a);
             const bool orphan = IsExtend(base) && !IsIgnorable(base);
-            bool plain = orphan || std::find(apart_.begin(), apart_.end(), a) != apart_.end();
+            bool plain = orphan || apart_[static_cast<size_t>(a)] != 0;
             for (int i = a; i < b && !plain; i += CodePointAt(text, length, i) >= 0x10000 ? 2 : 1) {
                 unsigned long c = CodePointAt(text, length, i);
                 plain = IsScriptMark(c) && ScriptOf(c) != ScriptOf(base);
@@ -555,14 +577,16 @@ bool IsPresentationForm(unsigned long c) { return In(c, 0xFB50, 0xFDFF) || In(c,
 bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, const std::vector<Run>& runs) {
     bool found = false;
     auto setApart = [&](int at) {
-        if (std::find(apart_.begin(), apart_.end(), at) != apart_.end()) return;
-        apart_.push_back(at);
+        if (apart_[static_cast<size_t>(at)]) return;
+        apart_[static_cast<size_t>(at)] = 1;
         found = true;
     };
-    auto graphemeStart = [&](int at, int from) {
-        while (at > from && !GraphemeStartsAt(text, length, at)) --at;
-        return at;
-    };
+    // Where the grapheme that holds unit `at` starts, found once for all
+    // the items of a long one (Wine makes an item of every joiner).
+    graphemeOf_.resize(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        graphemeOf_[static_cast<size_t>(i)] = starts_[static_cast<size_t>(i)] || i == 0 ? i : graphemeOf_[static_cast<size_t>(i) - 1];
+    auto graphemeStart = [&](int at, int from) { return std::max(graphemeOf_[static_cast<size_t>(at)], from); };
     for (size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
         if (run.plain || !clustered_[r]) continue;
@@ -574,7 +598,7 @@ bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, cons
         for (int k = 0; k < count; ++k) {
             const int from = run.start + items_[static_cast<size_t>(k)].iCharPos;
             const int to = run.start + items_[static_cast<size_t>(k) + 1].iCharPos;
-            if (from > run.start && !GraphemeStartsAt(text, length, from)) setApart(graphemeStart(from, run.start));
+            if (from > run.start && !starts_[static_cast<size_t>(from)]) setApart(graphemeStart(from, run.start));
             if (!items_[static_cast<size_t>(k)].a.fRTL || to - from < 2) continue;
             const int last = graphemeStart(to - 1, from);
             const unsigned long base = CodePointAt(text, length, last);
@@ -675,7 +699,7 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
     breaks.softBreak.assign(n, 0);
     breaks.exact = true;
     if (n == 0) return true;
-    for (int i = 1; i < length; ++i) breaks.charStop[i] = GraphemeStartsAt(text, length, i);
+    GraphemeStarts(text, length, breaks.charStop);
     if (IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data());
         return true;
