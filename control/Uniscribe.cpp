@@ -432,6 +432,29 @@ FontFallback::~FontFallback() {
     }
 }
 
+void FontFallback::ReleaseFontsUnlike(const std::vector<LOGFONTW>& inUse) {
+    for (auto made = made_.begin(); made != made_.end();) {
+        bool used = false;
+        for (const LOGFONTW& font : inUse) used = used || SameLook(made->like, font);
+        if (used) {
+            ++made;
+            continue;
+        }
+        if (made->cache) {
+            SCRIPT_CACHE cache = made->cache;
+            ScriptFreeCache(&cache);
+        }
+        gdi::Delete(made->font);
+        made = made_.erase(made);
+    }
+}
+
+std::vector<HFONT> FontFallback::Fonts() const {
+    std::vector<HFONT> fonts;
+    for (const Made& made : made_) fonts.push_back(made.font);
+    return fonts;
+}
+
 FontFallback::Made* FontFallback::FaceFont(HDC dc, int face, const LOGFONTW& like) {
     for (Made& made : made_)
         if (made.face == face && SameLook(made.like, like)) return &made;

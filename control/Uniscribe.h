@@ -44,6 +44,15 @@ public:
     // font where it has every glyph, else the first fallback face that has.
     void Split(HDC dc, const wchar_t* text, int length, std::vector<Run>& runs);
 
+    // Deletes the fonts made like none of the fonts in `inUse` (alike in
+    // size, weight and slant): after a change of scale or of a style's
+    // fonts, those of sizes no longer shown. One is made again when such a
+    // font comes back. Allocates nothing.
+    void ReleaseFontsUnlike(const std::vector<LOGFONTW>& inUse);
+    // The fonts made and owned now.
+    size_t FontCount() const { return made_.size(); }
+    std::vector<HFONT> Fonts() const;
+
 private:
     struct Made {
         int face;
