@@ -666,6 +666,7 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
     }
     if (TooSmallForShaping(dc)) return TinySize(dc, text, length);
     if (WithoutSelectors(text, length, selectorsLeftOut, nullptr)) {
+        if (selectorsLeftOut.empty()) return SIZE{0, FontHeight(dc)};
         return Measure(dc, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), fallback);
     }
     fallback.Split(dc, text, length, runs);

@@ -44,7 +44,8 @@ const CostCase kCases[] = {
      [](int n) { return Repeated("\xE2\x82" + std::string(40, '\x80'), n / 42); }, 4000, 300, 137},
     {"a message of joiners", [](int n) { return Repeated(u8"\u200D", n); }, 4000, 300, 137},
     {"a letter and joiners", [](int n) { return std::string("a").append(Repeated(u8"\u200D", n)); }, 4000, 300, 137},
-    {"letters each joined to nothing", [](int n) { return Repeated(u8"a\u200D", n / 2); }, 4000, 300, 137},
+    {"marks that Wine's items cut off, one after another",
+     [](int n) { return Repeated(u8"\u0627\U0001F3FB\u064E", n / 4); }, 4000, 300, 137},
     {"a word of flags", [](int n) { return Repeated(u8"\U0001F1F5\U0001F1F1", n / 2); }, 2000, 300, 137},
     {"a word of one regional indicator", [](int n) { return Repeated(u8"\U0001F1FA", n); }, 2000, 300, 137},
 };
