@@ -311,10 +311,16 @@ bool IsIgnorable(unsigned long c) {
 // it (and Wine itemizes it apart from its base): text is measured, drawn
 // and analysed without them. `out` gets the rest and `kept` the index in
 // `text` of each unit left; false, with nothing written, when there are none.
+bool IsVariationSelector(unsigned long c) { return In(c, 0xFE00, 0xFE0F) || In(c, 0xE0100, 0xE01EF); }
+
 bool WithoutSelectors(const wchar_t* text, int length, std::wstring& out, std::vector<int>* kept) {
     int i = 0;
-    while (i < length && !In(text[i], 0xFE00, 0xFE0F) && text[i] != 0xDB40) ++i;
-    if (i == length) return false;
+    while (i < length) {
+        const unsigned long c = CodePointAt(text, length, i);
+        if (IsVariationSelector(c)) break;
+        i += c >= 0x10000 ? 2 : 1;
+    }
+    if (i >= length) return false;
     out.assign(text, static_cast<size_t>(i));
     if (kept) {
         kept->resize(static_cast<size_t>(i));
@@ -323,7 +329,7 @@ bool WithoutSelectors(const wchar_t* text, int length, std::wstring& out, std::v
     while (i < length) {
         const unsigned long c = CodePointAt(text, length, i);
         const int units = c >= 0x10000 ? 2 : 1;
-        if (!In(c, 0xFE00, 0xFE0F) && !In(c, 0xE0100, 0xE01EF)) {
+        if (!IsVariationSelector(c)) {
             for (int k = 0; k < units; ++k) {
                 out += text[i + k];
                 if (kept) kept->push_back(i + k);

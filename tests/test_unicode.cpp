@@ -563,29 +563,32 @@ TEST_F(Utf8Test, VariationSelectorsDrawNothingOfTheirOwn) {
         {u8"\u263A", u8"\u263A\uFE0E"},           {u8"\U0001F600", u8"\U0001F600\uFE0F"},
         {u8"serce\u2764", u8"serce\u2764\uFE0F"}, {u8"a\u270Cb", u8"a\u270C\uFE0Fb"},
         {u8"\u2764\u263A", u8"\u2764\uFE0F\u263A\uFE0F"},
+        {u8"\u908A", u8"\u908A\U000E0100"},
+        {u8"\U0001F3F4\U000E0067\U000E0062\U000E007F", u8"\U0001F3F4\U000E0067\U000E0062\U000E007F\uFE0F"},
     };
     for (const VariationCase& c : cases) {
+        SCOPED_TRACE(c.withSelector);
+        // Two messages a list, both in view.
+        Destroy();
+        Create(300, 400);
+        ASSERT_EQ(0, control->SetTextEncoding(CP_UTF8));
+        style = AddStyle();
         Add("t", c.base);
         Add("t", c.withSelector);
-    }
-    Resize(300, Msg(static_cast<int>(2 * cases.size() - 1)).top + Msg(static_cast<int>(2 * cases.size() - 1)).height);
-    ASSERT_EQ(0, ScrollPos());
-    ASSERT_EQ(0, control->RedrawBackBuffer());
-    const std::vector<DWORD> screen = BackBufferPixels(*control);
-    for (size_t k = 0; k < cases.size(); ++k) {
-        SCOPED_TRACE(cases[k].withSelector);
-        const int m = static_cast<int>(2 * k);
-        const cMsgItem& base = Msg(m).items[2];
-        const cMsgItem& selected = Msg(m + 1).items[2];
+        const cMsgItem& base = Msg(0).items[2];
+        const cMsgItem& selected = Msg(1).items[2];
         ASSERT_EQ(ItemKind::Text, selected.kind);
         EXPECT_EQ(base.cx, selected.cx);
         EXPECT_EQ(base.cy, selected.cy);
+        ASSERT_EQ(0, ScrollPos());
+        ASSERT_EQ(0, control->RedrawBackBuffer());
+        const std::vector<DWORD> screen = BackBufferPixels(*control);
         const int width = std::max(base.cx, selected.cx);
-        const std::vector<DWORD> drawn = ItemPixels(*control, screen, ClientWidth(), m, width);
-        EXPECT_TRUE(drawn == ItemPixels(*control, screen, ClientWidth(), m + 1, width));
+        const std::vector<DWORD> drawn = ItemPixels(*control, screen, ClientWidth(), 0, width);
+        EXPECT_TRUE(drawn == ItemPixels(*control, screen, ClientWidth(), 1, width));
         // The base itself is drawn from a fallback face, not as the style
         // font's boxes.
-        std::vector<DWORD> boxes = PlainDrawing(Wide(cases[k].base), Style(style).fontRegular, Style(style).textColor,
+        std::vector<DWORD> boxes = PlainDrawing(Wide(c.base), Style(style).fontRegular, Style(style).textColor,
                                                 Style(style).backgroundColor, width, base.cy);
         for (DWORD& pixel : boxes) pixel &= 0xFFFFFF;
         EXPECT_FALSE(drawn == boxes);
