@@ -125,6 +125,9 @@ public:
     // nothing changed for any other code page or once a message was added.
     int SetTextEncoding(UINT codePage);
     UINT TextEncoding() const { return internal.utf8 ? CP_UTF8 : CP_ACP; }
+    // UTF-8: deletes the fallback fonts made in sizes no style's font has
+    // any more (after a change of scale or of a style's fonts).
+    void ReleaseUnusedFallbackFonts();
     int AddStyle();
     cMsgStyle* GetStyle(unsigned number);
     // Width and height are kept within 0 .. ListMsgsLimits::maxSize.

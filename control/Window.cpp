@@ -268,6 +268,7 @@ void cListMsgs::OnDpiChanged(int dpi) {
     PictureChanged();
     MakeSeparatorPen();
     for (cMsgStyle& style : styles) style.ScaleChanged();
+    ReleaseUnusedFallbackFonts();
     if (internal.widths) internal.widths->Clear();
     cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
     measurer.UseWidths(internal.widths);
