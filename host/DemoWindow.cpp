@@ -79,6 +79,7 @@ void OnCreate(HWND window) {
     ShowWindow(inputBox, SW_SHOW);
 
     if (control) parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
+    if (control) control->showLinkTargets = true;
 }
 
 void Layout(int width, int height) {
