@@ -65,22 +65,23 @@ ctest --test-dir build-trap --output-on-failure -j "$jobs" --timeout 900 -R "$tr
 # of either run is one chain of tests that take turns at the clipboard (one
 # per Wine prefix, so one per build), which waits more than it computes: side
 # by side the two take hardly longer than the i686 run alone. The i686 run's
-# report is printed after the x64 one's. The end-to-end demo test runs in the
-# x64 run only: it drives the same demo sources on either, and its typed
-# Polish letters now and then go astray, so a second run would mostly add a
-# second chance of that (the i686 demo is still built, and runs by hand with
-# ctest --test-dir build-i686 -R demo_e2e).
+# report is printed after the x64 one's. The end-to-end tests (label e2e:
+# the demo's and the Unicode example's) run in the x64 run only, after the
+# rest: they drive the same sources on either, and the demo's typed Polish
+# letters now and then go astray, so a second run would mostly add a second
+# chance of that (the i686 programs are still built, and run by hand with
+# ctest --test-dir build-i686 -L e2e).
 i686_jobs=$((jobs > 1 ? jobs / 2 : 1))
 x64_jobs=$((jobs - i686_jobs > 0 ? jobs - i686_jobs : 1))
 i686_log=build-i686/ctest.log
-ctest --test-dir build-i686 --output-on-failure -j "$i686_jobs" --timeout 900 -E '^demo_e2e$' \
+ctest --test-dir build-i686 --output-on-failure -j "$i686_jobs" --timeout 900 -LE e2e \
   >"$i686_log" 2>&1 &
 i686_run=$!
 trap '[ -z "$i686_run" ] || kill "$i686_run" 2>/dev/null || true' EXIT
-ctest --test-dir build --output-on-failure -j "$x64_jobs" --timeout 900 -E '^demo_e2e$' || failed+=(x64)
+ctest --test-dir build --output-on-failure -j "$x64_jobs" --timeout 900 -LE e2e || failed+=(x64)
 # xdotool now and then loses a typed Polish letter under Xvfb: the end-to-end
-# test gets a second try (a fault in the demo fails both).
-ctest --test-dir build --output-on-failure --timeout 900 -R '^demo_e2e$' --repeat until-pass:2 ||
+# tests get a second try (a fault in the programs fails both).
+ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:2 ||
   failed+=(e2e)
 i686_status=0
 wait "$i686_run" || i686_status=$?

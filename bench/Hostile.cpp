@@ -1,5 +1,7 @@
 #include "Hostile.h"
 
+#include <oleacc.h>
+
 #include <string>
 #include <utility>
 
@@ -12,7 +14,7 @@
 namespace bench {
 namespace {
 
-const char* const cases[] = {"cut", "angles", "link"};
+const char* const cases[] = {"cut", "angles", "link", "copy", "bytes", "joiners", "flags", "chain", "marks", "links"};
 const int cutWidth = 110;
 
 // The demo's own long word (one of its samples, 64 letters): at 300 and at
@@ -100,6 +102,125 @@ void RunLink(int scale, const std::string& size, Results& results) {
         results.notes.push_back("hostile link (" + size + "): the message holds no link");
 }
 
+void AppendUtf8(std::string& out, unsigned long c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Copying 80,000 '<' (the HTML format escapes every one of them).
+void RunCopy(int scale, const std::string& size, Results& results) {
+    const std::string body = AnglesBody(scale);
+    Ours ours;
+    AddPainted(ours, body);
+    ours.Control().SelectAll();
+    Stopwatch watch;
+    ours.Control().CopySelection();
+    results.ours["hostile.copy." + size] = Count(watch.Seconds(), 80000 * scale);
+}
+
+// The texts below go to a UTF-8 control, one message each.
+void RunUtf8(const char* kind, int scale, const std::string& size, Results& results) {
+    std::string body;
+    int units = 0;
+    const std::string name(kind);
+    if (name == "bytes") {  // a word of lone continuation bytes
+        units = 20000 * scale;
+        for (int i = 0; i < units; ++i) body += static_cast<char>(0x80 + i % 64);
+    } else if (name == "joiners") {
+        units = 20000 * scale;
+        for (int i = 0; i < units; ++i) AppendUtf8(body, 0x200D);
+    } else if (name == "flags") {
+        units = 80000 * scale;
+        for (int i = 0; i < units; ++i) AppendUtf8(body, 0x1F1E6 + static_cast<unsigned long>(i % 26));
+    } else if (name == "chain") {  // one grapheme of people joined by joiners
+        units = 10000 * scale;
+        for (int i = 0; i < units; ++i) {
+            if (i) AppendUtf8(body, 0x200D);
+            AppendUtf8(body, 0x1F466 + static_cast<unsigned long>(i % 4));
+        }
+    } else if (name == "marks") {
+        units = 40000 * scale;
+        body = "e";
+        for (int i = 0; i < units; ++i) AppendUtf8(body, 0x0301);
+    }
+    Ours ours(CP_UTF8);
+    if (ours.Control().TextEncoding() != CP_UTF8) {
+        results.notes.push_back("hostile " + name + ": the control did not take UTF-8");
+        return;
+    }
+    results.ours["hostile." + name + "_add." + size] = Count(AddPainted(ours, body), units);
+    Stopwatch repaint;
+    // Selecting paints the message again.
+    ours.Control().SelectAll();
+    InvalidateRect(ours.Window(), nullptr, FALSE);
+    UpdateWindow(ours.Window());
+    results.ours["hostile." + name + "_paint." + size] = Count(repaint.Seconds(), units);
+    Stopwatch relayout;
+    ours.Resize(narrowWidth);
+    ours.Resize(controlWidth);
+    results.ours["hostile." + name + "_relayout." + size] = Count(relayout.Seconds(), units);
+}
+
+// A screen reader reading every link of one message of 8,000 links.
+void RunLinks(int scale, const std::string& size, Results& results) {
+    const int links = 8000 * scale;
+    std::string body;
+    for (int i = 0; i < links; ++i) body += "<a http://example.com/" + std::to_string(i) + ">w" + std::to_string(i) + "</a> ";
+    Ours ours;
+    AddPainted(ours, body);
+    IAccessible* list = nullptr;
+    const HRESULT found = AccessibleObjectFromWindow(ours.Window(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                     reinterpret_cast<void**>(&list));
+    if (FAILED(found) || !list) {
+        results.notes.push_back(Format("hostile links: no accessible object (error %.0f)", static_cast<double>(found)));
+        return;
+    }
+    VARIANT message;
+    VariantInit(&message);
+    message.vt = VT_I4;
+    message.lVal = ours.Stored();
+    IDispatch* dispatch = nullptr;
+    IAccessible* object = nullptr;
+    if (list->get_accChild(message, &dispatch) == S_OK && dispatch) {
+        dispatch->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&object));
+        dispatch->Release();
+    }
+    list->Release();
+    if (!object) {
+        results.notes.push_back("hostile links: no object for the message");
+        return;
+    }
+    Stopwatch watch;
+    long count = 0;
+    object->get_accChildCount(&count);
+    for (long id = 1; id <= count; ++id) {
+        VARIANT child;
+        VariantInit(&child);
+        child.vt = VT_I4;
+        child.lVal = id;
+        BSTR name = nullptr;
+        if (object->get_accName(child, &name) == S_OK) SysFreeString(name);
+    }
+    results.ours["hostile.links_read." + size] = Count(watch.Seconds(), links);
+    object->Release();
+    if (count != links)
+        results.notes.push_back("hostile links (" + size + "): " + std::to_string(count) + " link children for " +
+                                std::to_string(links) + " links");
+}
+
 }  // namespace
 
 std::vector<std::string> HostilePhases() {
@@ -121,6 +242,12 @@ bool RunHostilePhase(const std::string& name, const Plan&, Results& results) {
         RunAngles(scale, key, results);
     else if (kind == "link")
         RunLink(scale, key, results);
+    else if (kind == "copy")
+        RunCopy(scale, key, results);
+    else if (kind == "links")
+        RunLinks(scale, key, results);
+    else if (kind == "bytes" || kind == "joiners" || kind == "flags" || kind == "chain" || kind == "marks")
+        RunUtf8(kind.c_str(), scale, key, results);
     else
         return false;
     return true;

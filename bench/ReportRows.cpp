@@ -80,6 +80,23 @@ const std::vector<HostileRow> hostileRows = {
     {"only '<': add + paint", Kind::Seconds, "hostile.angles_add", "'<'"},
     {"link over 2,000 words: add + paint", Kind::Seconds, "hostile.link_add", "target bytes"},
     {"link over 2,000 words: private bytes growth", Kind::Bytes, "hostile.link_private", "target bytes"},
+    {"only '<': copy (every format)", Kind::Seconds, "hostile.copy", "'<'"},
+    {"UTF-8 lone continuation bytes: add + paint", Kind::Seconds, "hostile.bytes_add", "bytes"},
+    {"  repaint", Kind::Seconds, "hostile.bytes_paint", "bytes"},
+    {"  to width 200 and back + paints", Kind::Seconds, "hostile.bytes_relayout", "bytes"},
+    {"UTF-8 joiners alone: add + paint", Kind::Seconds, "hostile.joiners_add", "joiners"},
+    {"  repaint", Kind::Seconds, "hostile.joiners_paint", "joiners"},
+    {"  to width 200 and back + paints", Kind::Seconds, "hostile.joiners_relayout", "joiners"},
+    {"UTF-8 regional indicators: add + paint", Kind::Seconds, "hostile.flags_add", "indicators"},
+    {"  repaint", Kind::Seconds, "hostile.flags_paint", "indicators"},
+    {"  to width 200 and back + paints", Kind::Seconds, "hostile.flags_relayout", "indicators"},
+    {"UTF-8 one joiner chain: add + paint", Kind::Seconds, "hostile.chain_add", "members"},
+    {"  repaint", Kind::Seconds, "hostile.chain_paint", "members"},
+    {"  to width 200 and back + paints", Kind::Seconds, "hostile.chain_relayout", "members"},
+    {"UTF-8 letter + U+0301 marks: add + paint", Kind::Seconds, "hostile.marks_add", "marks"},
+    {"  repaint", Kind::Seconds, "hostile.marks_paint", "marks"},
+    {"  to width 200 and back + paints", Kind::Seconds, "hostile.marks_relayout", "marks"},
+    {"a reader reads 8,000 links of one message", Kind::Seconds, "hostile.links_read", "links"},
 };
 
 const Figure* Find(const std::map<std::string, Figure>& figures, const char* key) {

@@ -9,6 +9,7 @@ set(LISTMSGS_SOURCES
   control/LineBreak.cpp
   control/Paint.cpp
   control/Selection.cpp
+  control/LinkTooltip.cpp
   control/Clipboard.cpp
   control/HtmlFormat.cpp
   control/Gdi.cpp
@@ -57,7 +58,7 @@ add_library(ListMsgs::listmsgs ALIAS listmsgs)
 target_include_directories(listmsgs PUBLIC
   $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/control>
   $<INSTALL_INTERFACE:include/ListMsgs>)
-target_link_libraries(listmsgs PUBLIC usp10 oleacc oleaut32 ole32 gdi32 user32 kernel32)
+target_link_libraries(listmsgs PUBLIC usp10 oleacc oleaut32 ole32 comctl32 gdi32 user32 kernel32)
 if(LISTMSGS_BUILD_TESTS AND NOT MSVC)
   # Out-of-range indexes stop a test run with a message instead of passing unseen.
   target_compile_definitions(listmsgs PRIVATE _GLIBCXX_ASSERTIONS)

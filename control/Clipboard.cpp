@@ -137,10 +137,12 @@ std::vector<CopiedMessage> CopiedMessages(const cListMsgs& control) {
 }
 
 std::string SelectionHtmlFragment(cListMsgs& control) {
+    size_t longest = 0;
+    for (const auto& entry : control.emoticons) longest = std::max(longest, entry.first.size());
     return HtmlFragment(
         CopiedMessages(control),
         [&control](const std::string& name) { return control.FindEmoticon(name) != nullptr; },
-        control.internal.utf8);
+        control.internal.utf8, longest);
 }
 
 // Copies nothing when memory runs out: the clipboard keeps what it had.

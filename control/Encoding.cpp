@@ -1,5 +1,6 @@
 // The control's text encoding and its wide-text entry points.
 #include <new>
+#include <vector>
 
 #include "ListMsgs.h"
 #include "TextEncoding.h"
@@ -18,6 +19,28 @@ int cListMsgs::SetTextEncoding(UINT codePage) {
     }
     internal.utf8 = codePage == CP_UTF8;
     return 0;
+}
+
+void cListMsgs::ReleaseUnusedFallbackFonts() {
+    if (!internal.fallback || internal.fallback->FontCount() == 0) return;
+    try {
+        std::vector<LOGFONTW> inUse;
+        // A style without fonts measures and draws in the DCs' own.
+        HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
+        LOGFONTW font;
+        if (GetObjectW(stock, sizeof font, &font) == sizeof font) inUse.push_back(font);
+        for (const cMsgStyle& style : styles) {
+            const HFONT fonts[] = {style.titleFont,      style.timeFont,          style.fontRegular,
+                                   style.fontBold,       style.fontItalic,        style.fontUnderline,
+                                   style.fontBoldItalic, style.fontBoldUnderline, style.fontItalicUnderline,
+                                   style.fontBoldItalicUnderline};
+            for (HFONT made : fonts)
+                if (made && GetObjectW(made, sizeof font, &font) == sizeof font) inUse.push_back(font);
+        }
+        internal.fallback->ReleaseFontsUnlike(inUse);
+    } catch (const std::bad_alloc&) {
+        // Kept until the next change: they are owned and deleted all the same.
+    }
 }
 
 int cListMsgs::AddMessageW(const wchar_t* title, const wchar_t* body, int styleNumber) {

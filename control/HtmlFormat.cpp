@@ -12,6 +12,8 @@
 
 namespace {
 
+long long bytesExamined = 0;
+
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -29,9 +31,30 @@ std::string ColorDigits(const std::string& digits) {
     return color;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
+bool StartsWith(std::string_view s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
+
+// Where the first '>' at or after a place stands, as the parser finds it:
+// the places asked about only move on, so one search serves every '<' up to
+// the '>' it found, and no byte is searched twice.
+class CloseFinder {
+public:
+    explicit CloseFinder(std::string_view text) : text_(text) {}
+    // The first '>' at or after `from`, or npos when there is none.
+    size_t From(size_t from) {
+        if (next_ == std::string_view::npos || next_ < from) {
+            const size_t close = text_.find('>', from);
+            next_ = close == std::string_view::npos ? text_.size() : close;
+            bytesExamined += static_cast<long long>(std::min(next_ + 1, text_.size()) - from);
+        }
+        return next_ < text_.size() ? next_ : std::string_view::npos;
+    }
+
+private:
+    std::string_view text_;
+    size_t next_ = std::string_view::npos;
+};
 
 // Text of the control as UTF-8: from the ANSI code page, or, for UTF-8
 // text, with whatever is no UTF-8 made U+FFFD.
@@ -121,10 +144,15 @@ public:
 
     void Shown() { untouched = elements.size(); }
 
-    TagEffect Apply(const std::string& name, const EmoticonNameTest& isEmoticon) {
+    // Only a name no longer than `longestEmoticon` is handed to `isEmoticon`:
+    // a longer one names none, and is not copied to be asked about.
+    TagEffect Apply(std::string_view name, const EmoticonNameTest& isEmoticon, size_t longestEmoticon) {
         if (StartsWith(name, "a ")) {
             // A link inside a link is not shown and keeps the first target.
-            if (++linkDepth == 1) elements.push_back({ElementKind::Link, name.substr(2)});
+            if (++linkDepth == 1) {
+                elements.push_back({ElementKind::Link, std::string(name.substr(2))});
+                bytesExamined += static_cast<long long>(name.size() - 2);
+            }
         } else if (name == "/a") {
             Close(linkDepth, ElementKind::Link);
         } else if (name == "b" || name == "i" || name == "u") {
@@ -133,10 +161,10 @@ public:
             Close(Counter(name[1]), Kind(name[1]));
         } else if (StartsWith(name, "col ")) {
             ++colors;
-            elements.push_back({ElementKind::Color, ColorDigits(name.substr(4, 6))});
+            elements.push_back({ElementKind::Color, ColorDigits(std::string(name.substr(4, 6)))});
         } else if (name == "/col") {
             Close(colors, ElementKind::Color);
-        } else if (isEmoticon && isEmoticon(name)) {
+        } else if (isEmoticon && name.size() <= longestEmoticon && AskEmoticon(isEmoticon, name)) {
             return TagEffect::Emoticon;
         } else {
             return TagEffect::StaysText;
@@ -151,6 +179,10 @@ private:
     int colors = 0;
     int linkDepth = 0;
 
+    static bool AskEmoticon(const EmoticonNameTest& isEmoticon, std::string_view name) {
+        bytesExamined += static_cast<long long>(name.size());
+        return isEmoticon(std::string(name));
+    }
     int& Counter(char tag) { return tag == 'b' ? bold : tag == 'i' ? italic : underline; }
     static ElementKind Kind(char tag) {
         return tag == 'b'   ? ElementKind::Bold
@@ -249,7 +281,7 @@ private:
 // The body's stretch [from, to), read as Markup.cpp reads the whole body:
 // what comes before the stretch only sets the state it starts in.
 void WriteStretch(const CopiedMessage& message, const EmoticonNameTest& isEmoticon,
-                  HtmlWriter& writer) {
+                  size_t longestEmoticon, HtmlWriter& writer) {
     const std::string_view body = message.body;
     const int length = static_cast<int>(body.size());
     auto clampToBody = [&](int offset) { return std::max(0, std::min(offset, length)); };
@@ -264,6 +296,7 @@ void WriteStretch(const CopiedMessage& message, const EmoticonNameTest& isEmotic
         if (start < end) writer.Text(body.substr(start, end - start), state);
     };
 
+    CloseFinder closes(body);
     int pos = 0;
     while (pos < length && body[pos] == ' ') ++pos;
     while (pos < to) {
@@ -274,11 +307,11 @@ void WriteStretch(const CopiedMessage& message, const EmoticonNameTest& isEmotic
             continue;
         }
         if (c == '<') {
-            size_t close = body.find('>', static_cast<size_t>(pos) + 1);
+            const size_t close = closes.From(static_cast<size_t>(pos) + 1);
             if (close != std::string_view::npos) {
-                int closeAt = static_cast<int>(close);
-                std::string name(body.substr(pos + 1, closeAt - pos - 1));
-                TagEffect effect = state.Apply(name, isEmoticon);
+                const int closeAt = static_cast<int>(close);
+                const std::string_view name = body.substr(pos + 1, closeAt - pos - 1);
+                TagEffect effect = state.Apply(name, isEmoticon, longestEmoticon);
                 if (effect == TagEffect::Emoticon && pos >= from)
                     writer.Text(body.substr(pos, closeAt + 1 - pos), state);
                 if (effect != TagEffect::StaysText) {
@@ -297,6 +330,7 @@ void WriteStretch(const CopiedMessage& message, const EmoticonNameTest& isEmotic
         }
         run(start, pos);
     }
+    bytesExamined += pos;
 }
 
 std::string TenDigits(unsigned long long value) {
@@ -318,7 +352,7 @@ std::string BlockHeader(unsigned long long startHtml, unsigned long long endHtml
 }  // namespace
 
 std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
-                         const EmoticonNameTest& isEmoticon, bool utf8) {
+                         const EmoticonNameTest& isEmoticon, bool utf8, size_t longestEmoticon) {
     HtmlWriter writer(utf8);
     bool first = true;
     for (const CopiedMessage& message : messages) {
@@ -334,13 +368,15 @@ std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
             writer.Header(header);
             if (message.withTime) writer.LineEnd();
         }
-        WriteStretch(message, isEmoticon, writer);
+        WriteStretch(message, isEmoticon, longestEmoticon, writer);
         // Nothing carries over to the next message, as on screen.
         writer.CloseAll();
         if (message.toEnd) writer.LineEnd();
     }
     return writer.Finish();
 }
+
+long long HtmlBytesExamined() { return bytesExamined; }
 
 std::string HtmlClipboardBlock(const std::string& fragment) {
     static const char prefix[] = "<html><body>\r\n<!--StartFragment-->";

@@ -31,9 +31,15 @@ using EmoticonNameTest = std::function<bool(const std::string& name)>;
 // The messages as HTML in UTF-8 (the texts are in the ANSI code page, or in
 // UTF-8 when `utf8` is set): a
 // line end of the text copy is a <br>; headers in bold; the markup as the
-// control shows it, every element closed by the end of its message.
+// control shows it, every element closed by the end of its message. Names
+// longer than `longestEmoticon` are not asked about.
 std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
-                         const EmoticonNameTest& isEmoticon, bool utf8 = false);
+                         const EmoticonNameTest& isEmoticon, bool utf8 = false,
+                         size_t longestEmoticon = static_cast<size_t>(-1));
+
+// The bytes of bodies the fragments so far have read, searches for a tag's
+// end included: a count of work that needs no clock.
+long long HtmlBytesExamined();
 
 // The CF_HTML block around a fragment: the version and offsets header, then
 // the page. The terminating NUL is not part of the string.

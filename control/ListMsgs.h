@@ -21,6 +21,7 @@ class FontFallback;
 }
 class cWidthCache;
 class cAccessibleConnection;
+class cLinkTooltip;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
 struct ListMsgsMessage {
@@ -86,6 +87,8 @@ public:
     void* linkContext = nullptr;
     // The name screen readers give the list; when empty, the window's text.
     std::string accessibleName;
+    // When set, resting the pointer on a link shows its target in a tooltip.
+    bool showLinkTargets = false;
 
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
@@ -122,6 +125,9 @@ public:
     // nothing changed for any other code page or once a message was added.
     int SetTextEncoding(UINT codePage);
     UINT TextEncoding() const { return internal.utf8 ? CP_UTF8 : CP_ACP; }
+    // UTF-8: deletes the fallback fonts made in sizes no style's font has
+    // any more (after a change of scale or of a style's fonts).
+    void ReleaseUnusedFallbackFonts();
     int AddStyle();
     cMsgStyle* GetStyle(unsigned number);
     // Width and height are kept within 0 .. ListMsgsLimits::maxSize.
@@ -290,6 +296,9 @@ public:
         int backBufferHeight = 0;
         // True once a WM_SIZE came: only a paint before it has nothing to show.
         bool sized = false;
+        // The client height the scroll range was last set for: the bar
+        // itself keeps no page longer than the list.
+        int rangeViewHeight = 0;
         // Counters that tell a pass whether something it may have re-entered
         // (a host callback, a look into the queue) changed what it works on:
         // a nested re-layout, size change, or repaint and any change of the picture.
@@ -315,6 +324,9 @@ public:
         // the message screen readers are on.
         cAccessibleConnection* accessible = nullptr;
         int focusedMessage = -1;
+        // The tooltip showLinkTargets shows (owned; made at the first link
+        // the pointer rests on, destroyed with the window).
+        cLinkTooltip* linkTooltip = nullptr;
         // Set when the list initialised COM on its thread to hand its object over.
         bool comInitialized = false;
         // The window's DPI, which every size given in 96-DPI units is drawn at.
@@ -348,6 +360,9 @@ public:
 private:
     struct ReaderPlace;
     ReaderPlace PlaceOfView() const;
+    // Whether a view `viewHeight` tall at `position` shows the end of a list
+    // `listHeight` tall: what IsScrolledToBottom tells and a re-layout keeps.
+    static bool ShowsEnd(long long position, long long listHeight, long long viewHeight);
     // Scrolls so that the reader is where `place` says, after a re-layout.
     void KeepPlace(const ReaderPlace& place, int clientHeight);
     void MakeBackBuffer(int width, int height);

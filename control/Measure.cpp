@@ -13,6 +13,14 @@ long long charactersMeasured = 0;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// A probe's end moved past the continuation bytes of the sequence it would
+// cut. A sequence has at most three of them: past three in a row no
+// sequence goes on, and the rest of a word of lone ones stays unread.
+int ProbeEnd(const char* text, int length, int probe) {
+    for (int k = 0; k < 3 && probe < length && IsContinuation(text[probe]); ++k) ++probe;
+    return probe;
+}
+
 // Text no longer than this is analysed whole when a cut is looked for;
 // longer text in growing prefixes, so that cutting a long word costs time
 // in proportion to it.
@@ -151,7 +159,7 @@ void cMeasurer::Decode(const char* text, int length) {
 int cMeasurer::FirstGrapheme(const char* text, int length) {
     if (length <= 0) return 0;
     for (int probe = length < 64 ? length : 64;; probe = probe > length / 2 ? length : 2 * probe) {
-        while (probe < length && IsContinuation(text[probe])) ++probe;
+        probe = ProbeEnd(text, length, probe);
         Decode(text, probe);
         const int n = static_cast<int>(wide_.size());
         for (int i = 1; i < n; ++i)
@@ -191,7 +199,7 @@ int cMeasurer::CutUtf8(const char* text, int length, int maxWidth, bool atWraps)
         std::min<long long>(firstProbe, std::max<long long>(narrowestProbe, 4LL * (static_cast<long long>(maxWidth) + 1))));
     for (int probe = length < startProbe ? length : startProbe;;
          probe = probe > length / 2 ? length : 2 * probe) {
-        while (probe < length && IsContinuation(text[probe])) ++probe;
+        probe = ProbeEnd(text, length, probe);
         whole = probe == length;
         const bool last = whole || probe >= longestProbe;
         Decode(text, probe);

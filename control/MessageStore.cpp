@@ -253,6 +253,7 @@ void cListMsgs::UpdateScrollInfo(int clientHeight) {
     info.nMin = 0;
     info.nMax = totalHeight - 1;
     info.nPage = static_cast<UINT>(std::max(clientHeight, 0));
+    internal.rangeViewHeight = clientHeight;
     // The bar is drawn again with the next paint, not here: under Wine a
     // themed scroll bar costs milliseconds to draw, and messages come in bursts.
     SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
@@ -290,13 +291,17 @@ void cListMsgs::InvalidateView(bool scrollBarChanged) {
         InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-// A client of height 0 can still scroll: the bar's last position is then
-// totalHeight - 1, one short of totalHeight - 0.
+// A list that fits its view is at its top, not at its end: a width change
+// that makes it taller than the view keeps its first message in sight. A
+// view of height 0 can still scroll: the bar's last position is then one
+// short of the list's height.
+bool cListMsgs::ShowsEnd(long long position, long long listHeight, long long viewHeight) {
+    const long long end = viewHeight <= 0 && listHeight > 0 ? listHeight - 1 : listHeight - viewHeight;
+    return end >= 0 && position == end;
+}
+
 bool cListMsgs::IsScrolledToBottom() {
-    int clientHeight = ClientHeight();
-    int end = totalHeight - clientHeight;
-    if (clientHeight <= 0 && totalHeight > 0) end = totalHeight - 1;
-    return GetScrollPos(hwnd, SB_VERT) == end;
+    return ShowsEnd(GetScrollPos(hwnd, SB_VERT), totalHeight, ClientHeight());
 }
 
 void cListMsgs::ScrollToBottom() {

@@ -1,6 +1,7 @@
 // Hit tests, mouse selection and links.
 #include <algorithm>
 
+#include "LinkTooltip.h"
 #include "ListMsgs.h"
 
 namespace {
@@ -310,12 +311,14 @@ void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) {
 
 void cListMsgs::UpdateLinkCursor(int x, int contentY) {
     int m = MessageAt(contentY);
-    bool overLink = false;
+    int link = -1;
     if (m >= 0) {
         const cMsg& msg = messages[m];
-        overLink = msg.LinkIndexAt({x, contentY - msg.top}) >= 0;
+        link = msg.LinkIndexAt({x, contentY - msg.top});
     }
-    SetPointerCursor(overLink ? HandCursor() : IBeamCursor());
+    SetPointerCursor(link >= 0 ? HandCursor() : IBeamCursor());
+    if (showLinkTargets || internal.linkTooltip)
+        PointerOverLink(*this, m, link, MAKELPARAM(x, contentY - ScrollPosition()));
 }
 
 // The cursor belongs to the window class, which every list shares; it is

@@ -39,6 +39,7 @@ int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
     textFontGiven = true;
     MakeTextFonts(*font);
     textColor = color;
+    if (owner) owner->ReleaseUnusedFallbackFonts();
     return 0;
 }
 
@@ -69,6 +70,7 @@ int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
     givenTitleFont = *font;
     titleFontGiven = true;
     ReplaceFont(titleFont, *font);
+    if (owner) owner->ReleaseUnusedFallbackFonts();
     titleColor = color;
     headerLineHeight = -1;
     ++titleFontGeneration;
@@ -80,6 +82,7 @@ int cMsgStyle::SetTimeFont(const LOGFONTA* font, COLORREF color) {
     givenTimeFont = *font;
     timeFontGiven = true;
     ReplaceFont(timeFont, *font);
+    if (owner) owner->ReleaseUnusedFallbackFonts();
     timeColor = color;
     timeLineHeight = -1;
     return 0;

@@ -15,6 +15,8 @@ namespace uniscribe {
 
 namespace {
 
+long long graphemeUnitsRead = 0;
+
 bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -200,9 +202,11 @@ SIZE TinySize(HDC dc, const wchar_t* text, int length) {
     return size;
 }
 
-}  // namespace
-
-bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
+// The rules of GraphemeStartsAt; `indicatorsBefore` is the number of
+// regional indicators in a row that end just before `at` when the caller
+// knows it, else -1 (they are counted here).
+bool StartsAt(const wchar_t* text, int length, int at, int indicatorsBefore) {
+    ++graphemeUnitsRead;
     if (at <= 0 || at >= length) return true;
     if (IsLow(text[at]) && IsHigh(text[at - 1])) return false;
     unsigned long here = CodePointAt(text, length, at);
@@ -214,6 +218,7 @@ bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     if (previous == 0x200D && IsPictographic(here)) {
         int k = previousAt;
         while (k > 0) {
+            ++graphemeUnitsRead;
             k = PreviousStart(text, k);
             unsigned long c = CodePointAt(text, length, k);
             if (IsExtend(c)) continue;
@@ -223,15 +228,38 @@ bool GraphemeStartsAt(const wchar_t* text, int length, int at) {
     }
     // Flags: regional indicators pair up from the first of a run.
     if (IsRegionalIndicator(here) && IsRegionalIndicator(previous)) {
-        int run = 0;
-        for (int k = at; k > 0;) {
-            k = PreviousStart(text, k);
-            if (!IsRegionalIndicator(CodePointAt(text, length, k))) break;
-            ++run;
+        int run = indicatorsBefore;
+        if (run < 0) {
+            run = 0;
+            for (int k = at; k > 0;) {
+                ++graphemeUnitsRead;
+                k = PreviousStart(text, k);
+                if (!IsRegionalIndicator(CodePointAt(text, length, k))) break;
+                ++run;
+            }
         }
         return run % 2 == 0;
     }
     return true;
+}
+
+}  // namespace
+
+long long GraphemeUnitsRead() { return graphemeUnitsRead; }
+
+bool GraphemeStartsAt(const wchar_t* text, int length, int at) { return StartsAt(text, length, at, -1); }
+
+void GraphemeStarts(const wchar_t* text, int length, std::vector<unsigned char>& starts) {
+    starts.assign(length > 0 ? static_cast<size_t>(length) : 0, 1);
+    int indicators = 0;
+    for (int at = 0; at < length;) {
+        const unsigned long c = CodePointAt(text, length, at);
+        const int units = c >= 0x10000 ? 2 : 1;
+        if (at > 0) starts[static_cast<size_t>(at)] = StartsAt(text, length, at, indicators);
+        if (units == 2) starts[static_cast<size_t>(at) + 1] = 0;
+        indicators = IsRegionalIndicator(c) ? indicators + 1 : 0;
+        at += units;
+    }
 }
 
 bool IsSimple(HDC dc, const wchar_t* text, int length) {
@@ -278,6 +306,40 @@ bool IsEmojiFace(int face) {
 bool IsIgnorable(unsigned long c) {
     return c == 0x00AD || In(c, 0x200B, 0x200F) || In(c, 0x202A, 0x202E) || In(c, 0x2060, 0x2064) ||
            In(c, 0xFE00, 0xFE0F) || In(c, 0xE0000, 0xE0FFF);
+}
+
+// A variation selector picks one of its base's looks and shows nothing by
+// itself, but Wine's Uniscribe and GDI give one a box where the font lacks
+// it (and Wine itemizes it apart from its base): text is measured, drawn
+// and analysed without them. `out` gets the rest and `kept` the index in
+// `text` of each unit left; false, with nothing written, when there are none.
+bool IsVariationSelector(unsigned long c) { return In(c, 0xFE00, 0xFE0F) || In(c, 0xE0100, 0xE01EF); }
+
+bool WithoutSelectors(const wchar_t* text, int length, std::wstring& out, std::vector<int>* kept) {
+    int i = 0;
+    while (i < length) {
+        const unsigned long c = CodePointAt(text, length, i);
+        if (IsVariationSelector(c)) break;
+        i += c >= 0x10000 ? 2 : 1;
+    }
+    if (i >= length) return false;
+    out.assign(text, static_cast<size_t>(i));
+    if (kept) {
+        kept->resize(static_cast<size_t>(i));
+        for (int k = 0; k < i; ++k) (*kept)[static_cast<size_t>(k)] = k;
+    }
+    while (i < length) {
+        const unsigned long c = CodePointAt(text, length, i);
+        const int units = c >= 0x10000 ? 2 : 1;
+        if (!IsVariationSelector(c)) {
+            for (int k = 0; k < units; ++k) {
+                out += text[i + k];
+                if (kept) kept->push_back(i + k);
+            }
+        }
+        i += units;
+    }
+    return true;
 }
 
 bool SameLook(const LOGFONTW& a, const LOGFONTW& b) {
@@ -376,6 +438,29 @@ FontFallback::~FontFallback() {
         }
         gdi::Delete(made.font);
     }
+}
+
+void FontFallback::ReleaseFontsUnlike(const std::vector<LOGFONTW>& inUse) {
+    for (auto made = made_.begin(); made != made_.end();) {
+        bool used = false;
+        for (const LOGFONTW& font : inUse) used = used || SameLook(made->like, font);
+        if (used) {
+            ++made;
+            continue;
+        }
+        if (made->cache) {
+            SCRIPT_CACHE cache = made->cache;
+            ScriptFreeCache(&cache);
+        }
+        gdi::Delete(made->font);
+        made = made_.erase(made);
+    }
+}
+
+std::vector<HFONT> FontFallback::Fonts() const {
+    std::vector<HFONT> fonts;
+    for (const Made& made : made_) fonts.push_back(made.font);
+    return fonts;
 }
 
 FontFallback::Made* FontFallback::FaceFont(HDC dc, int face, const LOGFONTW& like) {
@@ -477,19 +562,20 @@ void FontFallback::Split(HDC dc, const wchar_t* text, int length, std::vector<Ru
         std::fill(glyphs_.begin(), glyphs_.end(), 0);
     LOGFONTW like;
     const bool known = GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof like, &like) == sizeof like;
-    apart_.clear();
+    GraphemeStarts(text, length, starts_);
+    apart_.assign(static_cast<size_t>(length), 0);
     for (;;) {
         runs.clear();
         clustered_.clear();
         for (int a = 0; a < length;) {
             int b = a + 1;
-            while (b < length && !GraphemeStartsAt(text, length, b)) ++b;
+            while (b < length && !starts_[static_cast<size_t>(b)]) ++b;
             bool lacks = false;
             for (int i = a; i < b && !lacks; ++i)
                 lacks = IsHigh(text[i]) || IsLow(text[i]) || (glyphs_[i] == 0xFFFF && !IsIgnorable(text[i]));
             const unsigned long base = CodePointAt(text, length, a);
             const bool orphan = IsExtend(base) && !IsIgnorable(base);
-            bool plain = orphan || std::find(apart_.begin(), apart_.end(), a) != apart_.end();
+            bool plain = orphan || apart_[static_cast<size_t>(a)] != 0;
             for (int i = a; i < b && !plain; i += CodePointAt(text, length, i) >= 0x10000 ? 2 : 1) {
                 unsigned long c = CodePointAt(text, length, i);
                 plain = IsScriptMark(c) && ScriptOf(c) != ScriptOf(base);
@@ -522,14 +608,16 @@ bool IsPresentationForm(unsigned long c) { return In(c, 0xFB50, 0xFDFF) || In(c,
 bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, const std::vector<Run>& runs) {
     bool found = false;
     auto setApart = [&](int at) {
-        if (std::find(apart_.begin(), apart_.end(), at) != apart_.end()) return;
-        apart_.push_back(at);
+        if (apart_[static_cast<size_t>(at)]) return;
+        apart_[static_cast<size_t>(at)] = 1;
         found = true;
     };
-    auto graphemeStart = [&](int at, int from) {
-        while (at > from && !GraphemeStartsAt(text, length, at)) --at;
-        return at;
-    };
+    // Where the grapheme that holds unit `at` starts, found once for all
+    // the items of a long one (Wine makes an item of every joiner).
+    graphemeOf_.resize(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        graphemeOf_[static_cast<size_t>(i)] = starts_[static_cast<size_t>(i)] || i == 0 ? i : graphemeOf_[static_cast<size_t>(i) - 1];
+    auto graphemeStart = [&](int at, int from) { return std::max(graphemeOf_[static_cast<size_t>(at)], from); };
     for (size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
         if (run.plain || !clustered_[r]) continue;
@@ -541,7 +629,7 @@ bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, cons
         for (int k = 0; k < count; ++k) {
             const int from = run.start + items_[static_cast<size_t>(k)].iCharPos;
             const int to = run.start + items_[static_cast<size_t>(k) + 1].iCharPos;
-            if (from > run.start && !GraphemeStartsAt(text, length, from)) setApart(graphemeStart(from, run.start));
+            if (from > run.start && !starts_[static_cast<size_t>(from)]) setApart(graphemeStart(from, run.start));
             if (!items_[static_cast<size_t>(k)].a.fRTL || to - from < 2) continue;
             const int last = graphemeStart(to - 1, from);
             const unsigned long base = CodePointAt(text, length, last);
@@ -574,6 +662,8 @@ bool FontFallback::SplitsGraphemes(HDC dc, const wchar_t* text, int length, cons
 namespace {
 // One split per thread at a time: measuring and drawing never nest.
 thread_local std::vector<FontFallback::Run> runs;
+// The text without its variation selectors; the calls given it find none.
+thread_local std::wstring selectorsLeftOut;
 }  // namespace
 
 SIZE MeasurePart(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
@@ -583,6 +673,10 @@ SIZE MeasurePart(HDC dc, const wchar_t* text, int length, FontFallback& fallback
         return size;
     }
     if (TooSmallForShaping(dc)) return TinySize(dc, text, length);
+    if (WithoutSelectors(text, length, selectorsLeftOut, nullptr)) {
+        if (selectorsLeftOut.empty()) return SIZE{0, FontHeight(dc)};
+        return Measure(dc, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), fallback);
+    }
     fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     size.cy = FontHeight(dc);
@@ -609,6 +703,10 @@ void DrawPart(HDC dc, int x, int y, const wchar_t* text, int length, const RECT*
         ExtTextOutW(dc, x, y, options, clip, shown.data(), static_cast<UINT>(shown.size()), nullptr);
         return;
     }
+    if (WithoutSelectors(text, length, selectorsLeftOut, nullptr)) {
+        Draw(dc, x, y, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), clip, fallback);
+        return;
+    }
     fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     for (const FontFallback::Run& run : runs) {
@@ -633,7 +731,7 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
     breaks.softBreak.assign(n, 0);
     breaks.exact = true;
     if (n == 0) return true;
-    for (int i = 1; i < length; ++i) breaks.charStop[i] = GraphemeStartsAt(text, length, i);
+    GraphemeStarts(text, length, breaks.charStop);
     if (IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data());
         return true;
@@ -647,6 +745,22 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
         if (!shown.empty()) PlainWidths(dc, shown.data(), static_cast<int>(shown.size()), widths.data());
         for (size_t j = 0; j < kept.size(); ++j) breaks.widths[static_cast<size_t>(kept[j])] = widths[j];
         return true;
+    }
+    std::vector<int> kept;
+    if (WithoutSelectors(text, length, selectorsLeftOut, &kept)) {
+        Breaks rest;
+        const bool analysed =
+            Analyse(dc, selectorsLeftOut.data(), static_cast<int>(selectorsLeftOut.size()), rest, fallback);
+        // A selector takes no width, and the rules of the whole text say
+        // where its graphemes start.
+        breaks.exact = rest.exact;
+        for (size_t j = 0; j < kept.size(); ++j) {
+            const size_t unit = static_cast<size_t>(kept[j]);
+            breaks.widths[unit] = rest.widths[j];
+            breaks.charStop[unit] = breaks.charStop[unit] && rest.charStop[j];
+            breaks.softBreak[unit] = breaks.charStop[unit] && rest.softBreak[j];
+        }
+        return analysed;
     }
     breaks.exact = ScriptIsComplex(text, length, SIC_COMPLEX) != S_OK;
     fallback.Split(dc, text, length, runs);

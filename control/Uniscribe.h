@@ -44,6 +44,15 @@ public:
     // font where it has every glyph, else the first fallback face that has.
     void Split(HDC dc, const wchar_t* text, int length, std::vector<Run>& runs);
 
+    // Deletes the fonts made like none of the fonts in `inUse` (alike in
+    // size, weight and slant): after a change of scale or of a style's
+    // fonts, those of sizes no longer shown. One is made again when such a
+    // font comes back. Allocates nothing.
+    void ReleaseFontsUnlike(const std::vector<LOGFONTW>& inUse);
+    // The fonts made and owned now.
+    size_t FontCount() const { return made_.size(); }
+    std::vector<HFONT> Fonts() const;
+
 private:
     struct Made {
         int face;
@@ -64,9 +73,13 @@ private:
     std::map<std::wstring, int> remembered_;
     std::wstring key_;
     std::vector<WORD> glyphs_;
-    // Starts of the graphemes of the text being split that go to GDI alone
-    // because Uniscribe's items would cut them.
-    std::vector<int> apart_;
+    // Of each unit of the text being split: whether a grapheme starts there,
+    // and where the grapheme that holds it starts.
+    std::vector<unsigned char> starts_;
+    std::vector<int> graphemeOf_;
+    // Set at the starts of the graphemes of the text being split that go to
+    // GDI alone because Uniscribe's items would cut them.
+    std::vector<unsigned char> apart_;
     // Whether each run holds a grapheme of more than one code point.
     std::vector<bool> clustered_;
     std::vector<SCRIPT_ITEM> items_;
@@ -116,5 +129,12 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
 // (pairs, combining marks and joiners, emoji modifiers and tags, regional
 // indicator pairs, Hangul syllables), with no font at hand.
 bool GraphemeStartsAt(const wchar_t* text, int length, int at);
+// The same for every unit at once, in time in proportion to the length:
+// starts[i] for unit i.
+void GraphemeStarts(const wchar_t* text, int length, std::vector<unsigned char>& starts);
+
+// Units the grapheme rules have read so far, over every thread: what
+// finding graphemes costs, counted without a clock.
+long long GraphemeUnitsRead();
 
 }  // namespace uniscribe

@@ -4,6 +4,7 @@
 
 #include "Accessible.h"
 #include "Gdi.h"
+#include "LinkTooltip.h"
 #include "ListMsgs.h"
 #include "Measure.h"
 #include "WidthCache.h"
@@ -133,6 +134,8 @@ void cListMsgs::OnCreate(HWND window) {
 }
 
 void cListMsgs::OnDestroy() {
+    delete internal.linkTooltip;
+    internal.linkTooltip = nullptr;
     FreeBackBuffer();
     // Screen readers may hold the list's objects for longer: from now on
     // they answer that they are disconnected.
@@ -200,11 +203,11 @@ cListMsgs::ReaderPlace cListMsgs::PlaceOfView() const {
     if (!hwnd || messages.empty()) return place;
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.fMask = SIF_RANGE | SIF_POS;
     GetScrollInfo(hwnd, SB_VERT, &info);
-    const long long last = static_cast<long long>(info.nMax) - std::max<long long>(info.nPage, 1) + 1;
     const int p = info.nPos;
-    place.atEnd = p >= last;
+    // The range the bar holds is the list as the view last showed it.
+    place.atEnd = ShowsEnd(p, static_cast<long long>(info.nMax) + 1, internal.rangeViewHeight);
     if (place.atEnd) return place;
     place.index = std::min(FirstMessageReaching(p), static_cast<int>(messages.size()) - 1);
     const cMsg& msg = messages[place.index];
@@ -265,6 +268,7 @@ void cListMsgs::OnDpiChanged(int dpi) {
     PictureChanged();
     MakeSeparatorPen();
     for (cMsgStyle& style : styles) style.ScaleChanged();
+    ReleaseUnusedFallbackFonts();
     if (internal.widths) internal.widths->Clear();
     cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
     measurer.UseWidths(internal.widths);

@@ -7,6 +7,10 @@
 //   ListMsgsUnicode.exe --selftest   builds the window unseen, checks the
 //                                    control, closes it; exit code 0 when fine
 //
+// It is per-monitor DPI-aware: it sizes its window, the input box and the
+// box's font by its window's DPI, and passes WM_DPICHANGED on to the list,
+// which scales itself.
+//
 // The sample texts are wide literals in this UTF-8 source: the compiler's
 // narrow execution charset does not touch them. Every narrow literal is ASCII.
 #include <windows.h>
@@ -18,9 +22,18 @@
 
 #include "ListMsgs.h"
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace {
 
+// Sizes at 96 DPI, grown with the window's DPI.
+constexpr int kBaseDpi = 96;
+constexpr int kWindowWidth = 460;
+constexpr int kWindowHeight = 640;
 constexpr int kInputBoxHeight = 80;
+constexpr int kInputFontHeight = 13;
 
 // Styles: the two people chatting, and notices from the program.
 constexpr int kStyleThem = 0;
@@ -39,6 +52,63 @@ cListMsgs* control = nullptr;
 // Set when Ctrl+Enter sent the text: the line feed TranslateMessage makes of
 // that key is dropped, or it would be typed into the emptied box.
 bool dropLineFeed = false;
+// The main window's; WM_DPICHANGED tells when it changes.
+UINT windowDpi = kBaseDpi;
+// The child that had the focus last, the input box or the list: it gets it
+// back when the main window is activated again.
+HWND focusedChild = nullptr;
+
+int Scaled(int pixels) { return MulDiv(pixels, static_cast<int>(windowDpi), kBaseDpi); }
+
+// Looked up at run time: the functions are newer than some systems the
+// program runs on. Through the generic function type, which every function
+// type converts to.
+template <typename Function> Function SystemFunction(const wchar_t* module, const char* name) {
+    HMODULE handle = GetModuleHandleW(module);
+    if (!handle) handle = LoadLibraryW(module);
+    FARPROC found = handle ? GetProcAddress(handle, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// What a manifest's dpiAwareness "PerMonitorV2, PerMonitor" asks for, done
+// before the first window so that the example needs no resource file: the
+// newest form the system knows.
+void BecomePerMonitorDpiAware() {
+    typedef BOOL(WINAPI * SetContextProc)(HANDLE);
+    if (auto setContext = SystemFunction<SetContextProc>(L"user32.dll",
+                                                         "SetProcessDpiAwarenessContext")) {
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then _PER_MONITOR_AWARE.
+        for (INT_PTR context : {-4, -3})
+            if (setContext(reinterpret_cast<HANDLE>(context))) return;
+    }
+    typedef HRESULT(WINAPI * SetAwarenessProc)(int);
+    if (auto setAwareness = SystemFunction<SetAwarenessProc>(L"shcore.dll",
+                                                             "SetProcessDpiAwareness"))
+        if (SUCCEEDED(setAwareness(2))) return; // PROCESS_PER_MONITOR_DPI_AWARE
+    SetProcessDPIAware();
+}
+
+// The DPI of the window (before Windows 10 1607, the screen's): 96 at 100 %.
+UINT WindowDpi(HWND window) {
+    typedef UINT(WINAPI * DpiForWindowProc)(HWND);
+    static const auto dpiForWindow =
+        SystemFunction<DpiForWindowProc>(L"user32.dll", "GetDpiForWindow");
+    UINT dpi = dpiForWindow && window ? dpiForWindow(window) : 0;
+    if (!dpi) {
+        HDC screen = GetDC(nullptr);
+        if (screen) {
+            const int pixels = GetDeviceCaps(screen, LOGPIXELSY);
+            dpi = pixels > 0 ? static_cast<UINT>(pixels) : 0;
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    return dpi ? dpi : kBaseDpi;
+}
+
+HFONT CreateInputBoxFont() {
+    return CreateFontW(Scaled(kInputFontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_OUTLINE_PRECIS, 0, 0, 0, L"Tahoma");
+}
 
 struct Sample {
     const wchar_t* title;
@@ -191,15 +261,29 @@ void SetUpControl(cListMsgs& list) {
     for (const Sample& s : kSamples) list.AddMessageW(s.title, s.body, s.style);
 }
 
-// The input box's text becomes a message; the box is emptied. Returns what
-// AddMessageW did, or -1 when there is nothing to send or no list.
+// True when `text` holds more than white space (Unicode's White_Space,
+// which the box's line breaks and tabs are part of): nothing else is worth
+// a message.
+bool HasWords(const std::wstring& text) {
+    for (wchar_t c : text) {
+        const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
+                           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+                           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+        if (!space) return true;
+    }
+    return false;
+}
+
+// The input box's text becomes a message, and the box is emptied. Returns
+// what AddMessageW did, or -1 when there is no list or nothing but white
+// space to send; the box then keeps what it holds.
 int SendTypedText() {
     const int length = GetWindowTextLengthW(inputBox);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const int got = GetWindowTextW(inputBox, &text[0], length + 1);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    if (!control || !HasWords(text)) return -1;
     SetWindowTextW(inputBox, L"");
-    if (!control || text.empty()) return -1;
     return control->AddMessageW(L"Ja", text.c_str(), kStyleMe);
 }
 
@@ -218,6 +302,7 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 
 bool OnCreate(HWND window) {
     mainWindow = window;
+    windowDpi = WindowDpi(window);
     try {
         control = new cListMsgs(window, appInstance);
     } catch (cError& error) {
@@ -231,8 +316,7 @@ bool OnCreate(HWND window) {
     if (!inputBox) return false;
     inputBoxOwnProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(inputBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputBoxProc)));
-    inputBoxFont = CreateFontW(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                               OUT_OUTLINE_PRECIS, 0, 0, 0, L"Tahoma");
+    inputBoxFont = CreateInputBoxFont();
     if (inputBoxFont) SendMessageW(inputBox, WM_SETFONT, reinterpret_cast<WPARAM>(inputBoxFont), 0);
     SetUpControl(*control);
     return true;
@@ -240,7 +324,8 @@ bool OnCreate(HWND window) {
 
 void OnSize(int width, int height) {
     if (!control) return;
-    const int listHeight = height > kInputBoxHeight ? height - kInputBoxHeight : 0;
+    const int boxHeight = Scaled(kInputBoxHeight);
+    const int listHeight = height > boxHeight ? height - boxHeight : 0;
     const bool atBottom = control->IsScrolledToBottom();
     RECT listRect = {0, 0, width, listHeight};
     control->Move(&listRect);
@@ -248,7 +333,56 @@ void OnSize(int width, int height) {
     if (atBottom) control->ScrollToBottom();
 }
 
+void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    windowDpi = HIWORD(wParam) ? HIWORD(wParam) : kBaseDpi;
+    const bool atBottom = control && control->IsScrolledToBottom();
+    if (inputBox) {
+        HFONT font = CreateInputBoxFont();
+        if (font) {
+            SendMessageW(inputBox, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+            if (inputBoxFont) DeleteObject(inputBoxFont);
+            inputBoxFont = font;
+        }
+    }
+    // The list takes its new scale before its new size, so that it lays its
+    // messages out once.
+    if (control) SendMessageW(control->hwnd, WM_DPICHANGED, wParam, lParam);
+    RECT before = {};
+    GetClientRect(window, &before);
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (suggested)
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!control || IsIconic(window)) return;
+    // A client of the same size gets no WM_SIZE, and the box would keep its
+    // old height.
+    RECT client = {};
+    GetClientRect(window, &client);
+    if (client.right == before.right && client.bottom == before.bottom)
+        OnSize(client.right, client.bottom);
+    if (atBottom) control->ScrollToBottom();
+}
+
+void RememberFocus(HWND window) {
+    if (window && (window == inputBox || (control && window == control->hwnd)))
+        focusedChild = window;
+}
+
+// Typed text goes nowhere in the main window: it gives the focus to the
+// child that had it, at first the input box. A minimised window's children
+// cannot take it (activated while minimised, the main window keeps it): it
+// is given on once the window is restored. True when a child got it.
+bool GiveFocusBack(HWND window) {
+    if (IsIconic(window)) return false;
+    HWND target = focusedChild ? focusedChild : inputBox;
+    if (!target) return false;
+    SetFocus(target);
+    return GetFocus() == target;
+}
+
 void OnDestroy() {
+    focusedChild = nullptr;
     if (inputBox && inputBoxOwnProc)
         SetWindowLongPtrW(inputBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputBoxOwnProc));
     // The box lets go of its font before the font goes.
@@ -266,11 +400,25 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CREATE:
         return OnCreate(window) ? 0 : -1;
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) OnSize(LOWORD(lParam), HIWORD(lParam));
+        if (wParam == SIZE_MINIMIZED) return 0;
+        OnSize(LOWORD(lParam), HIWORD(lParam));
+        // Restored after it took the focus while minimised.
+        if (GetFocus() == window) GiveFocusBack(window);
         return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(window, wParam, lParam);
+        return 0;
+    case WM_ACTIVATE:
+        // As a dialog does: the child that had the focus gets it back.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus(GetFocus());
+            break;
+        }
+        if (!HIWORD(wParam) && GiveFocusBack(window)) return 0;
+        break;
     case WM_SETFOCUS:
-        // Typing goes to the input box.
-        if (inputBox) SetFocus(inputBox);
+        RememberFocus(reinterpret_cast<HWND>(wParam));
+        GiveFocusBack(window);
         return 0;
     case WM_MOUSEWHEEL:
         if (control) control->ScrollByWheel(static_cast<short>(HIWORD(wParam)));
@@ -334,6 +482,19 @@ int SelfTest() {
         if (!Contains(copied, s.title) || !Contains(copied, s.body))
             return Fail("a sample does not come back from the selection");
 
+    // Ctrl+Enter in a box of nothing but white space sends nothing and
+    // leaves the box as it is.
+    const wchar_t* const blanks[] = {L"", L" ", L"   ", L" \t\r\n ", L"\r\n\r\n",
+                                     L"\u00A0\u2003\u3000"};
+    for (const wchar_t* blank : blanks) {
+        SetWindowTextW(inputBox, blank);
+        if (SendTypedText() != -1) return Fail("white space alone was sent");
+        if (static_cast<int>(control->messages.size()) != kSampleCount)
+            return Fail("white space alone added a message");
+        if (GetWindowTextLengthW(inputBox) != static_cast<int>(std::wcslen(blank)))
+            return Fail("the box of white space was changed");
+    }
+
     // Text typed into the input box, through AddMessageW and back.
     const std::wstring typed =
         L"Ünïcödé: ζ, я, ש, ع, 字, \U0001F469\u200D\U0001F4BB <b>z pola</b> <smile>";
@@ -361,6 +522,7 @@ int SelfTest() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     appInstance = instance;
     const bool selfTest = std::wcsstr(GetCommandLineW(), L"--selftest") != nullptr;
+    BecomePerMonitorDpiAware();
 
     RegisterWindowClass(instance);
 
@@ -376,8 +538,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
     HWND window = CreateWindowExW(0, L"ListMsgsUnicode", L"ListMsgs Unicode",
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 460, 640, nullptr, nullptr, instance, nullptr);
+                                  CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr,
+                                  instance, nullptr);
     if (!window) return selfTest ? Fail("window creation") : 1;
+    // Its DPI is known once it is made, on its screen.
+    if (windowDpi != kBaseDpi)
+        SetWindowPos(window, nullptr, 0, 0, Scaled(kWindowWidth), Scaled(kWindowHeight),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     if (selfTest) return SelfTest();
 

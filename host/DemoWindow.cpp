@@ -7,6 +7,7 @@
 
 #include "Demo.h"
 #include "DemoContent.h"
+#include "DemoInput.h"
 #include "ListMsgs.h"
 #include "resource.h"
 
@@ -78,6 +79,7 @@ void OnCreate(HWND window) {
     ShowWindow(inputBox, SW_SHOW);
 
     if (control) parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
+    if (control) control->showLinkTargets = true;
 }
 
 void Layout(int width, int height) {
@@ -141,11 +143,16 @@ void RememberFocus(HWND window) {
 }
 
 // The main window gets the focus when it is activated or restored, but typed
-// text goes nowhere there: it passes it on, at first to the input box.
-void PassFocusOn(HWND lost) {
-    RememberFocus(lost);
+// text goes nowhere there: it gives it to the child that had it, at first
+// the input box. A minimised window's children cannot take the focus (a
+// window activated while minimised keeps it itself): it is given on once
+// the window is restored. True when a child got it.
+bool GiveFocusBack(HWND window) {
+    if (IsIconic(window)) return false;
     HWND target = focusedChild ? focusedChild : inputBox;
-    if (target) SetFocus(target);
+    if (!target) return false;
+    SetFocus(target);
+    return GetFocus() == target;
 }
 
 void OnDestroy(HWND window) {
@@ -240,8 +247,10 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         std::string text(static_cast<size_t>(length) + 1, '\0');
         const int got = GetWindowTextA(box, &text[0], length + 1);
         text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        SetWindowTextA(box, "");
         dropLineFeed = true;
+        // White space alone is no message: the box keeps it.
+        if (!parvelle::HasWords(text)) return 0;
+        SetWindowTextA(box, "");
         if (control) {
             control->AddMessage(kInputTitles[inputCounter], text.c_str(), inputCounter);
             inputCounter = (inputCounter + 1) % 4;
@@ -266,16 +275,25 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_SIZE:
         OnSize(wParam, lParam);
+        // Restored after it took the focus while minimised.
+        if (wParam != SIZE_MINIMIZED && GetFocus() == window) GiveFocusBack(window);
         return 0;
     case WM_DPICHANGED:
         OnDpiChanged(window, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
-        // Which child had the focus, for when the main window gets it back.
-        if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(GetFocus());
+        // Which child had the focus, for when the main window gets it back,
+        // as a dialog does. Restored from minimised it is activated again,
+        // while the focus may still be its own.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus(GetFocus());
+            break;
+        }
+        if (!HIWORD(wParam) && GiveFocusBack(window)) return 0;
         break;
     case WM_SETFOCUS:
-        PassFocusOn(reinterpret_cast<HWND>(wParam));
+        RememberFocus(reinterpret_cast<HWND>(wParam));
+        GiveFocusBack(window);
         return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

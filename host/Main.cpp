@@ -67,7 +67,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     RegisterWindowClass(instance);
     LoadIcons(instance);
     HWND window = CreateMainWindow(instance, showCommand);
-    if (!window) return 0;
+    // Without its window (no display to show it on, for one) the program
+    // has failed, and its exit code says so to whoever started it.
+    if (!window) return 1;
 
     HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDC_PARVELLE));
     MSG msg = {};

@@ -6,6 +6,8 @@
 # desktop: the normal driver as it comes, for a desktop with a window manager.
 # -dpiN (x11-dpi144): a prefix of its own whose display has N dots per inch
 # (144 is 150 % scaling) instead of 96, so that the others stay at 96.
+# Making a prefix takes a while (15 to 20 s) the first time: one line on
+# standard error says so while it goes on.
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
 kind=${2:-null}
@@ -25,6 +27,11 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WI
 mkdir -p "$prefix"
 exec 9>"$prefix.lock"
 flock 9
+announced=
+announce() {
+  [ -n "$announced" ] || echo "wine-prefix: setting up the Wine prefix $prefix (once; it takes 15 to 20 s)" >&2
+  announced=1
+}
 # A prefix made while only 64-bit Wine was installed has an empty 32-bit system
 # folder; once 32-bit Wine is there (Debian's wine32, whose loader becomes
 # `wine`) no program starts in it at all ("could not load kernel32.dll"), and
@@ -37,6 +44,7 @@ if [ -f "$prefix/.ready" ] && [ -x /usr/lib/wine/wine ] &&
 fi
 # A crash must end the program, not wait in a debugger for someone to attach.
 if [ ! -f "$prefix/.ready" ] || [ ! -f "$prefix/.no-debugger-2" ]; then
+  announce
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w || true
   fonts="$prefix/drive_c/windows/Fonts"
@@ -59,6 +67,7 @@ fi
 # (the tag's letters reversed, in hex; 0 for symbols) from here. Older
 # prefixes get them too, without being made anew.
 if [ ! -f "$prefix/.uniscribe-fallback-1" ]; then
+  announce
   key='HKCU\Software\Wine\Uniscribe\Fallback'
   for tag in 696e6168 616e616b 676e6168 6f706f62; do # hani kana hang bopo
     wine reg add "$key" /v "$tag" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
@@ -71,6 +80,7 @@ fi
 # from the machine's (where it keeps 96 for a new prefix): both say the same,
 # so that no reader of either sees another scale.
 if [ -n "$dpi" ] && [ ! -f "$prefix/.dpi-$dpi" ]; then
+  announce
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
     /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1

@@ -1,10 +1,13 @@
 // The list at display scales other than 100%: every size given in 96-DPI
 // units drawn scaled, fonts made at the scaled height, and the way back to
 // 96 DPI giving the same list again.
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Fixture.h"
+#include "Uniscribe.h"
 
 namespace {
 
@@ -279,6 +282,69 @@ TEST(DisplayScaleUtf8, ARoundTripInUtf8ModeGivesTheSameList) {
         EXPECT_GT(first.height, before[1] * 3 / 2);
         SendMessageA(control.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
         EXPECT_EQ(numbers(), before);
+    }
+    DestroyWindow(parent);
+}
+
+
+// Fonts a fallback face was made in for one scale are deleted when the
+// list goes to another: a sweep over every scale and back leaves the
+// fallback holding no more fonts than before, and the others are no GDI
+// objects any more. The same when a style's fonts are replaced.
+TEST(DisplayScaleUtf8, FallbackFontsOfSizesNoLongerShownAreDeleted) {
+    RegisterTestClasses();
+    HWND parent = MakeParentWindow(300, 400);
+    ASSERT_NE(parent, nullptr);
+    {
+        cListMsgs control(parent, GetModuleHandleA(nullptr));
+        control.postQuitOnDestroy = false;
+        ASSERT_EQ(control.SetTextEncoding(CP_UTF8), 0);
+        RECT area = {0, 0, 300, 400};
+        control.Move(&area);
+        int s = control.AddStyle();
+        LOGFONTA title = TitleLogFont(), time = TimeLogFont(), body = BodyLogFont();
+        control.GetStyle(s)->SetTitleFont(&title, 0);
+        control.GetStyle(s)->SetTimeFont(&time, 0);
+        control.GetStyle(s)->SetTextFonts(&body, 0);
+        const std::string texts[] = {u8"Καλημέρα \U0001F600 <b>κόσμε</b>", u8"<i>שלום</i> 日本語", u8"\u0391\u03B8\u03AE\u03BD\u03B1:"};
+        for (const std::string& text : texts) control.AddMessage(texts[2].c_str(), text.c_str(), s);
+        ASSERT_EQ(control.RedrawBackBuffer(), 0);
+        const uniscribe::FontFallback& fallback = *control.internal.fallback;
+        const std::vector<HFONT> before = fallback.Fonts();
+        ASSERT_GE(before.size(), 3u) << "the set-up installs the fallback faces";
+        std::set<HFONT> made(before.begin(), before.end());
+        auto check = [&](const char* what) {
+            SCOPED_TRACE(what);
+            ASSERT_EQ(control.RedrawBackBuffer(), 0);
+            const std::vector<HFONT> now = fallback.Fonts();
+            made.insert(now.begin(), now.end());
+            EXPECT_LE(now.size(), before.size());
+        };
+        RECT suggested = area;
+        for (int dpi = 24; dpi <= 2400; dpi += dpi < 480 ? 24 : 240) {
+            SendMessageA(control.hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            check(std::to_string(dpi).c_str());
+        }
+        SendMessageA(control.hwnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+        check("back at 96");
+        for (int height : {20, 31, 13}) {
+            LOGFONTA other = BodyLogFont();
+            other.lfHeight = height;
+            control.GetStyle(s)->SetTextFonts(&other, 0);
+            control.GetStyle(s)->SetTitleFont(&other, 0);
+            check(("fonts " + std::to_string(height) + " high").c_str());
+        }
+        control.GetStyle(s)->SetTitleFont(&title, 0);
+        check("the title font back");
+        // Faces tried first and passed over may be gone too.
+        const std::vector<HFONT> after = fallback.Fonts();
+        EXPECT_LE(after.size(), before.size());
+        EXPECT_GT(after.size(), 0u);
+        EXPECT_GT(made.size(), 4 * before.size()) << "every scale made fonts of its own";
+        int left = 0;
+        for (HFONT font : made)
+            if (std::find(after.begin(), after.end(), font) == after.end() && GetObjectType(font) != 0) ++left;
+        EXPECT_EQ(left, 0) << "fonts no longer held are still GDI objects";
     }
     DestroyWindow(parent);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -304,6 +305,48 @@ TEST(HtmlFragmentOf, DeepColoursAreOpenedOnce) {
     EXPECT_EQ(Count(fragment, "<span style=\"color:#112233\">"), depth);
     EXPECT_EQ(Count(fragment, "</span>"), depth);
     EXPECT_EQ(Count(fragment, "w"), depth);
+}
+
+// Copying a body costs work in proportion to its length, counted without a
+// clock: each '>' is found once, however many '<' stand before it, and a
+// tag that names nothing is not copied whole to be looked up.
+TEST_F(HtmlCopy, CopyingCostsInProportionToTheBody) {
+    auto repeated = [](const std::string& piece, int n) {
+        std::string body;
+        for (int i = 0; i < n; ++i) body += piece;
+        return body;
+    };
+    struct CostCase {
+        const char* name;
+        std::function<std::string(int n)> body;
+    };
+    const CostCase cases[] = {
+        {"a body of '<'", [](int n) { return std::string(static_cast<size_t>(n), '<'); }},
+        {"'<' before one far '>'",
+         [&](int n) { return std::string(static_cast<size_t>(n), '<') + repeated("ab ", n) + ">"; }},
+        {"words with a '<' inside", [&](int n) { return repeated("a<b ", n); }},
+        {"'<' before emoticons and tags that name nothing",
+         [&](int n) { return std::string(static_cast<size_t>(n), '<') + repeated("w <smile> <x> ", n) + ">"; }},
+    };
+    const int n = 10000;
+    for (const CostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        long long work[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            Destroy();
+            Create(300, 400);
+            style = AddStyle();
+            control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
+            const std::string body = c.body(n << k);
+            Add(body.c_str());
+            control->SelectAll();
+            const long long before = HtmlBytesExamined();
+            const std::string fragment = SelectionHtmlFragment(*control);
+            work[k] = HtmlBytesExamined() - before;
+            EXPECT_GE(fragment.size(), body.size());
+        }
+        EXPECT_LE(work[1], 2.2 * work[0]) << work[0] << " bytes, then " << work[1];
+    }
 }
 
 TEST(HtmlBlock, OffsetsPointAtThePageAndTheFragment) {

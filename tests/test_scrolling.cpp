@@ -1,5 +1,7 @@
 // Scrolling: the scroll bar's requests, the keys the host forwards and the
 // mouse wheel, each moving the position, repainting and invalidating.
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "Fixture.h"
@@ -287,5 +289,73 @@ TEST_F(Scrolling, AWidthChangeKeepsTheReadersPlace) {
         Resize(width, 400);
         EXPECT_EQ(ScrollPos(), End()) << "width " << width;
         EXPECT_TRUE(control->IsScrolledToBottom());
+    }
+}
+
+// What a width change keeps is what IsScrolledToBottom() tells the host
+// before it: the end of a list scrolled to its end, otherwise the message at
+// the top of the view. A list that fits its window is not scrolled to its
+// end: it keeps its first message at the top, whatever the width does.
+TEST_F(Scrolling, AWidthChangeKeepsWhatIsScrolledToBottomTells) {
+    struct Case {
+        const char* name;
+        int messages;
+        int from;         // the width before
+        int width;        // ...and after
+        bool fitsBefore;  // the list fits its window at `from`
+        bool fitsAfter;   // ...and at `width`
+        // Where the view stands before: -1 the end, otherwise the message
+        // at its top (a third into it).
+        int topMessage;
+    } cases[] = {
+        {"a fitting list narrowed past its window", 5, 300, 80, true, false, 0},
+        {"a fitting list narrowed, still fitting", 5, 300, 200, true, true, 0},
+        {"a fitting list widened", 5, 300, 420, true, true, 0},
+        {"a list scrolled to its end, narrowed", 40, 300, 180, false, false, -1},
+        {"a list scrolled to its end, widened", 40, 300, 420, false, false, -1},
+        {"a list scrolled to its end, widened until it fits", 5, 100, 420, false, true, -1},
+        {"a list scrolled to the middle, narrowed", 40, 300, 180, false, false, 20},
+        {"a list scrolled to the middle, widened", 40, 300, 420, false, false, 20},
+    };
+    const std::string words = "ala ma kota a kot ma ale i jeszcze troche slow";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroy();
+        Create(c.from, 400);
+        const int s = AddStyle();
+        for (int i = 0; i < c.messages; ++i) control->AddMessage("Ala:", words.c_str(), s);
+        // A window height between the list's heights at the two widths, or
+        // above or below both, as the case wants.
+        Resize(c.width, 400);
+        const int after = control->totalHeight;
+        Resize(c.from, 400);
+        const int before = control->totalHeight;
+        const int low = std::max(c.fitsBefore ? before : 0, c.fitsAfter ? after : 0);
+        const int high = std::min(c.fitsBefore ? INT_MAX : before, c.fitsAfter ? INT_MAX : after);
+        ASSERT_LT(low, high) << before << " and " << after << " px tall";
+        const int height = high == INT_MAX ? low + 100 : low == 0 ? std::min(400, high / 2) : low + (high - low) / 2;
+        Resize(c.from, height);
+
+        if (c.topMessage < 0) {
+            control->ScrollToBottom();
+        } else if (!c.fitsBefore) {
+            control->ScrollTo(Msg(c.topMessage).top + Msg(c.topMessage).height / 3);
+        }
+        const int top = c.topMessage < 0 ? -1 : control->FirstMessageReaching(ScrollPos());
+        const double fraction =
+            top < 0 ? 0 : static_cast<double>(ScrollPos() - Msg(top).top) / Msg(top).height;
+        const bool atEnd = control->IsScrolledToBottom();
+        EXPECT_EQ(atEnd, c.topMessage < 0);
+
+        Resize(c.width, ClientHeight());
+        ASSERT_EQ(control->totalHeight, after);
+        if (atEnd) {
+            EXPECT_EQ(ScrollPos(), std::max(End(), 0));
+        } else {
+            const cMsg& msg = Msg(top);
+            EXPECT_NEAR(ScrollPos(), msg.top + static_cast<int>(fraction * msg.height + 0.5), 1)
+                << "message " << top << " stays at the top";
+        }
+        EXPECT_EQ(control->IsScrolledToBottom(), atEnd && !c.fitsAfter);
     }
 }

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "StressReader.h"
 
 namespace {
 
@@ -778,6 +779,72 @@ std::string RandomUtf8Body(Random& r, bool clean) {
     return body;
 }
 
+// Texts that took hosts down or grew with the square of their length: marks
+// stacked on one letter far past any real use, runs of joiners and of
+// regional indicators, words of lone continuation bytes, and direction
+// controls before runs of supplementary characters. Drawn from a stream of
+// their own, so that the rest of a seed's steps stay as they were.
+std::string HostileUtf8Word(Random& r, bool clean) {
+    struct Stack {
+        uint32_t base, firstMark, lastMark;
+    };
+    static const Stack stacks[] = {{0x0E01, 0x0E48, 0x0E4B}, {0x0E01, 0x0E34, 0x0E3A}, {0x05D0, 0x05B0, 0x05BD},
+                                   {0x05F0, 0x05B0, 0x05C2}, {0x0915, 0x0941, 0x094D}, {0x0628, 0x064B, 0x0652},
+                                   {'a', 0x0300, 0x036F},    {'a', 0x0E34, 0x0E34},    {0x0E01, 0x0E49, 0x0E49}};
+    std::string out;
+    switch (r.Int(clean ? 1 : 0, 5)) {
+        case 0: {  // lone continuation bytes, each one a replacement character
+            int length = r.SpreadLength(4096);
+            for (int i = 0; i < length; ++i) out += static_cast<char>(r.Int(0x80, 0xBF));
+            break;
+        }
+        case 1: {
+            const Stack& stack = stacks[r.Int(0, static_cast<int>(sizeof stacks / sizeof stacks[0]) - 1)];
+            int bases = r.Percent(70) ? 1 : r.Int(2, 4);
+            for (int b = 0; b < bases; ++b) {
+                AppendUtf8(out, stack.base);
+                int marks = r.Int(2, 80);
+                for (int i = 0; i < marks; ++i)
+                    AppendUtf8(out, static_cast<uint32_t>(r.Int(static_cast<int>(stack.firstMark),
+                                                                 static_cast<int>(stack.lastMark))));
+            }
+            break;
+        }
+        case 2: {  // joiners alone, or a chain of people joined by them
+            int length = r.SpreadLength(3000);
+            bool chain = r.Percent(50);
+            for (int i = 0; i < length; ++i) {
+                if (chain) AppendUtf8(out, static_cast<uint32_t>(r.Int(0x1F466, 0x1F469)));
+                AppendUtf8(out, 0x200D);
+            }
+            break;
+        }
+        case 3: {
+            int length = r.SpreadLength(3000);
+            for (int i = 0; i < length; ++i) AppendUtf8(out, static_cast<uint32_t>(r.Int(0x1F1E6, 0x1F1FF)));
+            break;
+        }
+        case 4: {
+            static const uint32_t controls[] = {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+            AppendUtf8(out, controls[r.Int(0, 8)]);
+            int length = r.SpreadLength(200);
+            bool same = r.Percent(50);
+            for (int i = 0; i < length; ++i)
+                AppendUtf8(out, same ? 0x20000u : static_cast<uint32_t>(r.Int(0x10000, 0x10FFFF)));
+            break;
+        }
+        default: {  // a letter with thousands of marks, or skin tones and tags in a row
+            AppendUtf8(out, r.Percent(50) ? 'e' : 0x1F44D);
+            int length = r.SpreadLength(3000);
+            uint32_t first = r.Percent(50) ? 0x0301 : (r.Percent(50) ? 0x1F3FB : 0xE0061);
+            for (int i = 0; i < length; ++i)
+                AppendUtf8(out, first == 0x0301 ? first : first + static_cast<uint32_t>(r.Int(0, 4)));
+            break;
+        }
+    }
+    return out;
+}
+
 std::string RandomUtf8Title(Random& r, bool clean) {
     switch (r.Int(0, 6)) {
         case 0: return "";
@@ -1219,6 +1286,7 @@ protected:
     void TearDown() override {
         // A run that failed early left the second thread running.
         if (!StopSender()) ADD_FAILURE() << "the sending thread did not end";
+        if (!reader.Stop(5.0, PumpMessages)) ADD_FAILURE() << "the reading thread did not end";
         if (control) Destroy();
         SetCtrlDown(false);
         if (measureDC) DeleteDC(measureDC);
@@ -1316,6 +1384,7 @@ protected:
     long steps = 0;
     long copies = 0;
     long added = 0;
+    long hostileWords = 0;
     long recreated = 0;
     long picturesChecked = 0;
     int lastPick = -1;
@@ -1346,6 +1415,10 @@ protected:
     // Picks each control's encoding, apart from the steps' own draws: an
     // ANSI control draws what it drew before there was a UTF-8 mode.
     std::mt19937_64 encodingPicker;
+    // Picks the hostile texts that go into UTF-8 messages (HostileUtf8Word).
+    Random hostilePicker{0};
+    // Reads the list through its accessible objects from another thread.
+    StressReader reader;
     // 0: either, by the seed; 1: every control ANSI; 2: every one UTF-8.
     int encodingMode = 0;
     long utf8Controls = 0;
@@ -1387,6 +1460,7 @@ void Stress::NewControl(Random& r) {
     utf8 = encodingMode == 2 || (encodingMode == 0 && (encodingPicker() & 1));
 
     Create(r.Int(100, 600), r.Int(50, 700));
+    reader.Target(control->hwnd);
     if (control->TextEncoding() != CP_ACP)
         ADD_FAILURE() << trail.Describe() << "a new control is not in ANSI mode";
     if (utf8) {
@@ -1477,6 +1551,19 @@ void Stress::AddRandomMessage(Random& r) {
     } else {
         title = bare ? BareTitle(r) : RandomTitle(r);
         body = bare ? BareBody(r, giantRegistered) : RandomBody(r);
+    }
+    if (utf8 && !bare && hostilePicker.Percent(15)) {
+        // At the start, at the end or after a space, so that no tag is cut.
+        std::string word = HostileUtf8Word(hostilePicker, clean);
+        size_t at = body.size();
+        int where = hostilePicker.Int(0, 2);
+        if (where == 0) at = 0;
+        else if (where == 1) {
+            size_t space = body.find(' ', static_cast<size_t>(hostilePicker.Int(0, static_cast<int>(body.size()))));
+            if (space != std::string::npos) at = space + 1;
+        }
+        body.insert(at, word);
+        ++hostileWords;
     }
     // Cheap to lay out and draw, so not counted against the caps on text.
     size_t giants = 0;
@@ -1798,6 +1885,15 @@ void Stress::SendDuringRelayout(Random& r) {
         ADD_FAILURE() << trail.Describe() << "no sending thread";
         return;
     }
+    // What the reader sends would be taken for the second thread's send.
+    if (reader.Running() && !reader.Pause(5.0, PumpMessages)) {
+        ADD_FAILURE() << trail.Describe() << "the reading thread did not come to a pause in 5 s";
+        return;
+    }
+    struct Resume {
+        StressReader& reader;
+        ~Resume() { reader.Resume(); }
+    } resume{reader};
     // Another request right after the first returns: SendMessage from one
     // thread cannot queue two.
     int rounds = r.Percent(25) ? r.Int(2, 3) : 1;
@@ -1983,7 +2079,11 @@ void Stress::ExpectSizeScroll(const std::string& what, Action action) {
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     GetScrollInfo(c.hwnd, SB_VERT, &info);
-    const bool atEnd = before >= static_cast<long long>(info.nMax) - std::max<long long>(info.nPage, 1) + 1;
+    // The view shows the end of the list when its last row is the list's
+    // last one; a list that fits its view is at its top, not its end.
+    const long long list = static_cast<long long>(info.nMax) + 1, view = ClientH();
+    const long long last = view <= 0 && list > 0 ? list - 1 : list - view;
+    const bool atEnd = last >= 0 && before >= last;
     // The first message that reaches the top of the view, as it stands now.
     int index = 0;
     while (index < n - 1 && static_cast<long long>(c.messages[static_cast<size_t>(index)].top) +
@@ -2620,6 +2720,7 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     else if (!encoding.empty() && encoding != "mixed") FAIL() << "LISTMSGS_STRESS_ENCODING is ansi, utf8 or mixed";
     if (encodingMode != 0) trail.replayEnv = " LISTMSGS_STRESS_ENCODING=" + encoding;
     encodingPicker.seed(seed ^ 0x5555AAAA5555AAAAULL);
+    hostilePicker = Random(seed ^ 0x3C3C3C3CA5A5A5A5ULL);
     activeTrail = &trail;
     std::signal(SIGABRT, OnAbort);
     SetUnhandledExceptionFilter(OnCrash);
@@ -2631,6 +2732,10 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
     Random r(seed);
     auto start = std::chrono::steady_clock::now();
     StartSender();
+    // In the multithreaded apartment the reader gets the list's own object,
+    // not a proxy; in one of its own, a proxy.
+    // LISTMSGS_STRESS_READER=0 leaves it out (to tell its effects apart).
+    if (Env("LISTMSGS_STRESS_READER") != "0") reader.Start(seed ^ 0x0F0F0F0F0F0F0F0FULL, (seed & 1) == 0);
     NewControl(r);
     for (steps = 0; maxSteps < 0 || steps < maxSteps; ++steps) {
         trail.step = steps;
@@ -2673,12 +2778,17 @@ TEST_F(Stress, RandomStepsKeepEveryInvariant) {
         }
     }
     if (!StopSender()) ADD_FAILURE() << trail.Describe() << "the sending thread did not end in 2 s";
+    if (!reader.Stop(5.0, PumpMessages)) ADD_FAILURE() << trail.Describe() << "the reading thread did not end in 5 s";
+    if (reader.Odd() != 0)
+        ADD_FAILURE() << trail.Describe() << reader.Odd() << " calls of the reading thread failed oddly; the first: "
+                      << reader.FirstOdd();
     std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     std::printf("stress seed %llu: %ld steps in %.1f s; %ld messages added (%ld wide), %ld copies, %ld controls "
                 "(%ld UTF-8), %ld link clicks, %ld pictures, %ld sends, %ld extreme sizes, %ld steps at the "
-                "height limit\n",
+                "height limit, %ld hostile words, %ld calls of a reader (%ld disconnected)\n",
                 static_cast<unsigned long long>(seed), steps, spent.count(), added, wideAdds, copies,
-                recreated + 1, utf8Controls, linkClicks, picturesChecked, sends, extremes, limitSteps);
+                recreated + 1, utf8Controls, linkClicks, picturesChecked, sends, extremes, limitSteps,
+                hostileWords, reader.Calls(), reader.Disconnected());
     if (Env("LISTMSGS_STRESS_PROFILE") == "1") {
         static const char* const kinds[pickKinds] = {"add", "missing style", "resize", "restyle", "scroll bar",
                                                      "key", "wheel", "mouse", "copy", "other", "send"};

@@ -530,3 +530,67 @@ TEST_F(Utf8Test, MarksInAFontOneOrTwoPixelsHighAreLaidOutAndPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box of element 2 of message m as painted in `screen`, `width` wide.
+std::vector<DWORD> ItemPixels(const cListMsgs& control, const std::vector<DWORD>& screen, int screenWidth, int m,
+                              int width) {
+    const cMsg& msg = control.messages[static_cast<size_t>(m)];
+    const cMsgItem& item = msg.items[2];
+    const int left = msg.bodyRect.left + item.x;
+    const int top = msg.top + msg.bodyRect.top + item.y - control.ScrollPosition();
+    std::vector<DWORD> out;
+    for (int y = 0; y < item.cy; ++y)
+        for (int x = 0; x < width; ++x) out.push_back(screen[static_cast<size_t>(top + y) * screenWidth + left + x] & 0xFFFFFF);
+    return out;
+}
+
+struct VariationCase {
+    const char* base;
+    const char* withSelector;
+};
+
+}  // namespace
+
+// A variation selector chooses how its base looks and draws nothing of its
+// own: an emoji or symbol followed by one (text or emoji presentation) is
+// as wide as the base alone and shows the same pixels, alone and in a word.
+TEST_F(Utf8Test, VariationSelectorsDrawNothingOfTheirOwn) {
+    const std::vector<VariationCase> cases = {
+        {u8"\u2764", u8"\u2764\uFE0F"},           {u8"\u263A", u8"\u263A\uFE0F"},
+        {u8"\u270C", u8"\u270C\uFE0F"},           {u8"\u2764", u8"\u2764\uFE0E"},
+        {u8"\u263A", u8"\u263A\uFE0E"},           {u8"\U0001F600", u8"\U0001F600\uFE0F"},
+        {u8"serce\u2764", u8"serce\u2764\uFE0F"}, {u8"a\u270Cb", u8"a\u270C\uFE0Fb"},
+        {u8"\u2764\u263A", u8"\u2764\uFE0F\u263A\uFE0F"},
+        {u8"\u908A", u8"\u908A\U000E0100"},
+        {u8"\U0001F3F4\U000E0067\U000E0062\U000E007F", u8"\U0001F3F4\U000E0067\U000E0062\U000E007F\uFE0F"},
+    };
+    for (const VariationCase& c : cases) {
+        SCOPED_TRACE(c.withSelector);
+        // Two messages a list, both in view.
+        Destroy();
+        Create(300, 400);
+        ASSERT_EQ(0, control->SetTextEncoding(CP_UTF8));
+        style = AddStyle();
+        Add("t", c.base);
+        Add("t", c.withSelector);
+        const cMsgItem& base = Msg(0).items[2];
+        const cMsgItem& selected = Msg(1).items[2];
+        ASSERT_EQ(ItemKind::Text, selected.kind);
+        EXPECT_EQ(base.cx, selected.cx);
+        EXPECT_EQ(base.cy, selected.cy);
+        ASSERT_EQ(0, ScrollPos());
+        ASSERT_EQ(0, control->RedrawBackBuffer());
+        const std::vector<DWORD> screen = BackBufferPixels(*control);
+        const int width = std::max(base.cx, selected.cx);
+        const std::vector<DWORD> drawn = ItemPixels(*control, screen, ClientWidth(), 0, width);
+        EXPECT_TRUE(drawn == ItemPixels(*control, screen, ClientWidth(), 1, width));
+        // The base itself is drawn from a fallback face, not as the style
+        // font's boxes.
+        std::vector<DWORD> boxes = PlainDrawing(Wide(c.base), Style(style).fontRegular, Style(style).textColor,
+                                                Style(style).backgroundColor, width, base.cy);
+        for (DWORD& pixel : boxes) pixel &= 0xFFFFFF;
+        EXPECT_FALSE(drawn == boxes);
+    }
+}

@@ -2,8 +2,9 @@
 // "CLASS<tab>TEXT" lines in UTF-8, as a screen reader would read them: the
 // end-to-end test reads message boxes and the input box with it. With
 // --focus, the class of the window that has the keyboard focus in the
-// window's thread instead.
-//   WindowText.exe [--focus] TITLE
+// window's thread instead; with --sizes, "CLASS<tab>WIDTHxHEIGHT" lines of
+// the window's and its children's outer sizes in pixels.
+//   WindowText.exe [--focus | --sizes] TITLE
 #include <windows.h>
 
 #include <string>
@@ -55,8 +56,20 @@ void Print(HWND window) {
     WriteLine(std::string(name) + "\t" + Utf8(window));
 }
 
-BOOL CALLBACK PrintChild(HWND child, LPARAM) {
-    Print(child);
+void PrintSize(HWND window) {
+    char name[128] = "";
+    GetClassNameA(window, name, sizeof name);
+    RECT r = {};
+    GetWindowRect(window, &r);
+    Write(std::string(name) + "\t" + std::to_string(r.right - r.left) + "x" +
+          std::to_string(r.bottom - r.top) + "\n");
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM sizes) {
+    if (sizes)
+        PrintSize(child);
+    else
+        Print(child);
     return TRUE;
 }
 
@@ -75,14 +88,26 @@ int PrintFocus(HWND window) {
 
 int main(int argc, char** argv) {
     const bool focus = argc == 3 && std::string(argv[1]) == "--focus";
-    if (argc != 2 && !focus) {
-        Write("usage: WindowText [--focus] TITLE\n");
+    const bool sizes = argc == 3 && std::string(argv[1]) == "--sizes";
+    if (argc != 2 && !focus && !sizes) {
+        Write("usage: WindowText [--focus | --sizes] TITLE\n");
         return 2;
     }
     HWND window = FindWindowA(nullptr, argv[argc - 1]);
     if (!window) return 1;
     if (focus) return PrintFocus(window);
-    Print(window);
-    EnumChildWindows(window, PrintChild, 0);
+    // The sizes of a per-monitor-aware program's windows as they are, not
+    // as an unaware one would be told them.
+    typedef HANDLE(WINAPI * SetThreadContextProc)(HANDLE);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    FARPROC found = user ? GetProcAddress(user, "SetThreadDpiAwarenessContext") : nullptr;
+    if (sizes && found)
+        reinterpret_cast<SetThreadContextProc>(reinterpret_cast<void (*)()>(found))(
+            reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    if (sizes)
+        PrintSize(window);
+    else
+        Print(window);
+    EnumChildWindows(window, PrintChild, sizes);
     return 0;
 }

@@ -11,73 +11,14 @@ root=$(cd "$here/../.." && pwd)
 exe=$1
 reader=$2
 work="$3/e2e"
-timeout=20 # seconds, for every wait
-
-say() { echo "demo_e2e: $*"; }
-fail() {
-    echo "demo_e2e: FAIL: $*" >&2
-    exit 1
-}
-
-for tool in Xvfb xdotool import convert xclip python3 wine wineserver; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs the tools)"
-done
-mkdir -p "$work"
-rm -f "$work"/*.png "$work/display"
-
-# Its own prefix: a Wine prefix serves one X display at a time.
-prefix=$("$root/scripts/wine-prefix.sh" "$work" x11) || fail "cannot make the Wine prefix"
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-xvfb_pid=
-app_pid=
-cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null; fi
-    wineserver -k 2>/dev/null
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-}
-trap cleanup EXIT
-
-# A free display: Xvfb picks it and writes its number.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq $((timeout * 10))); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display within ${timeout}s"
-export DISPLAY=":$(head -n1 "$work/display")"
-say "display $DISPLAY, prefix $WINEPREFIX"
+name=demo_e2e
+title=Parvelle
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+rm -f "$work"/*.png
+start_session x11 1024x768
 
 # --- helpers ---------------------------------------------------------------
-
-deadline() { echo $(($(date +%s) + timeout)); }
-
-# wait_window TITLE: prints the id of the visible window of that exact title.
-wait_window() {
-    local end id
-    end=$(deadline)
-    while [ "$(date +%s)" -le "$end" ]; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no window \"$1\" within ${timeout}s"
-}
-
-wait_gone() {
-    local end
-    end=$(deadline)
-    while [ "$(date +%s)" -le "$end" ]; do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "window \"$1\" still open after ${timeout}s"
-}
 
 shots=0
 # snap NAME: a screenshot of the main window, its path left in $picture.
@@ -88,24 +29,6 @@ snap() {
 }
 
 shot() { python3 "$here/shot.py" "$@"; }
-
-# texts TITLE: class and text of the window and of its children (line breaks as \n).
-texts() { wine "$reader" "$1" 2>/dev/null | tr -d '\r'; }
-
-# Everything after the class: the text may hold tabs itself.
-input_text() { texts Parvelle | sed -n 's/^Edit\t//p'; }
-
-# wait_input TEXT: the input box holds TEXT (line breaks as \n).
-wait_input() {
-    local end got=
-    end=$(deadline)
-    while [ "$(date +%s)" -le "$end" ]; do
-        got=$(input_text)
-        [ "$got" = "$1" ] && return 0
-        sleep 0.2
-    done
-    fail "the input box holds \"$got\", not \"$1\""
-}
 
 # type_into_empty_box TEXT: types TEXT into the empty input box. Under load
 # xdotool now and then drops a key of a letter it has to map first (the
@@ -127,22 +50,6 @@ type_into_empty_box() {
         wait_input ""
     done
     wait_input "$1"
-}
-
-# The class of the main window's child that has the keyboard focus: Edit is
-# the input box, ListMsgsV01 the list.
-focus() { wine "$reader" --focus Parvelle 2>/dev/null | tr -d '\r'; }
-
-# wait_focus CLASS WHAT: the window of that class gets the focus.
-wait_focus() {
-    local end got=
-    end=$(deadline)
-    while [ "$(date +%s)" -le "$end" ]; do
-        got=$(focus)
-        [ "$got" = "$1" ] && return 0
-        sleep 0.2
-    done
-    fail "$2: the focus is in \"$got\", not in $1"
 }
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
@@ -421,9 +328,24 @@ say "ok: link box \"link\" with err43434"
 # Back at the end, where nothing moves in the bottom strip.
 xdotool key End
 
+# Ctrl+Enter in the empty box, and in a box of spaces and a line break,
+# sends nothing and leaves the box as it is (and types no line feed): the
+# next message sent is still the second one, "jeden", in the information
+# style (below).
+click $((left + 40)) $((box_top + 30))
+xdotool key ctrl+Return
+xdotool type --delay 40 "  "
+xdotool key Return
+xdotool type --delay 40 " "
+xdotool key ctrl+Return
+xdotool type --delay 40 "x"
+wait_input '  \n x'
+xdotool key --delay 20 --repeat 8 BackSpace
+wait_input ""
+say "ok: Ctrl+Enter sends no white space alone"
+
 # Plain Enter is a line break in the box and sends nothing; Ctrl+Enter then
 # sends both lines as "jeden", in the information style.
-click $((left + 40)) $((box_top + 30))
 xdotool type --delay 40 "pierwsza"
 wait_input 'pierwsza'
 settle before-enter
@@ -475,6 +397,30 @@ while :; do
     sleep 0.2
 done
 say "ok: a ${#long}-character text is sent whole (dragged selection, Kopiuj)"
+
+# Minimised and restored, the window gives the keyboard focus back to the
+# child that had it: typed text goes on landing in the input box. While the
+# demo is minimised another program (Wine's Notepad) takes the activation,
+# as a desktop's window manager does; a double click on the minimised
+# window's title then restores it, activating it while it is still minimised.
+activate
+click $((left + 40)) $((box_top + 30))
+xdotool type --delay 40 "a1"
+wait_input "a1"
+minimise_and_restore "from the input box"
+wait_focus Edit "restored, from the input box"
+xdotool type --delay 40 "b2"
+wait_input "a1b2"
+xdotool key Tab
+wait_focus ListMsgsV01 "Tab from the input box"
+minimise_and_restore "from the list"
+wait_focus ListMsgsV01 "restored, from the list"
+xdotool key Tab
+wait_focus Edit "Tab back to the input box"
+xdotool key --delay 20 --repeat 4 BackSpace
+wait_input ""
+stop_notepad
+say "ok: minimised and restored, the focus is back in the input box or the list"
 
 # Plik, Koniec ends the program with exit code 0.
 xdotool key alt+p
