@@ -46,6 +46,7 @@ struct Plan {
     std::vector<int> kept;
     std::wstring shown;
     std::vector<Row> rows;
+    std::vector<unsigned char> starts;
     // Where each part starts in `text`, then `length`.
     std::vector<int> cuts;
     Breaks part;
@@ -117,6 +118,7 @@ void MakePlan(const wchar_t* text, int length, Plan& p) {
     const int n = p.length;
 
     p.rows.clear();
+    GraphemeStarts(t, n, p.starts);
     bool override = false;
     int marks = 0;
     for (int i = 0; i < n;) {
@@ -126,7 +128,7 @@ void MakePlan(const wchar_t* text, int length, Plan& p) {
         const bool alone = override && c >= 0x10000;
         if (c == rightToLeftOverride) override = true;
         if (!mark || alone || p.rows.empty() || p.rows.back().alone) {
-            p.rows.push_back({i, i + units, 0, GraphemeStartsAt(t, n, i), alone});
+            p.rows.push_back({i, i + units, 0, p.starts[static_cast<size_t>(i)] != 0, alone});
             marks = mark ? 1 : 0;
         } else {
             p.rows.back().end = i + units;
@@ -254,10 +256,9 @@ bool Analyse(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallba
     MakePlan(text, length, plan);
     const size_t n = static_cast<size_t>(length);
     breaks.widths.assign(n, 0);
-    breaks.charStop.assign(n, 1);
+    GraphemeStarts(text, length, breaks.charStop);
     breaks.softBreak.assign(n, 0);
     breaks.exact = true;
-    for (int i = 1; i < length; ++i) breaks.charStop[static_cast<size_t>(i)] = GraphemeStartsAt(text, length, i);
     bool analysed = true;
     size_t row = 0;
     for (size_t k = 0; k + 1 < plan.cuts.size(); ++k) {
