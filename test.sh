@@ -35,9 +35,10 @@ cmake --build build-i686 -j "$jobs"
 build_example build-i686 cmake/mingw-w64-i686.cmake
 
 # The trap build runs only these tests (the randomized and the hostile ones,
+# the texts that Wine's shaping cannot take,
 # and the worst cases with sizes at the ends of int):
 # only their programs are built there.
-trap_tests='^(test_stress|test_stress_findings|test_hostile|test_alloc_failure|test_linear)$'
+trap_tests='^(test_stress|test_stress_findings|test_hostile|test_alloc_failure|test_linear|test_wine_text_faults)$'
 cmake -S . -B build-trap -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DGTEST_SOURCE_DIR=/usr/src/googletest -DLISTMSGS_TRAP_UB=ON \
   -DLISTMSGS_BUILD_TESTS=ON -DLISTMSGS_BUILD_DEMO=OFF -DLISTMSGS_BUILD_BENCH=OFF
