@@ -315,8 +315,6 @@ public:
         // the message screen readers are on.
         cAccessibleConnection* accessible = nullptr;
         int focusedMessage = -1;
-        // Set when the list initialised COM on its thread to hand its object over.
-        bool comInitialized = false;
         // The window's DPI, which every size given in 96-DPI units is drawn at.
         cDisplayScale scale;
         // High contrast: paint with the system's colours instead of the
