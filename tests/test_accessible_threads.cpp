@@ -315,6 +315,75 @@ TEST(AccessibleThreads, ReadersOnOtherThreadsAreAnsweredOnTheWindowsThread) {
     }
 }
 
+// Readers that make and let go of message objects as fast as they can: the
+// objects and their connection are counted from several threads at once.
+struct Churn {
+    Shared shared;
+    int objects = 0;  // each reader's
+    volatile LONG failure = S_OK;  // the first call that failed
+};
+
+DWORD WINAPI ChurnHost(void* parameter) {
+    Churn& churn = *static_cast<Churn*>(parameter);
+    Shared& shared = churn.shared;
+    shared.hostThread = GetCurrentThreadId();
+    HWND parent = MakeParentWindow(300, 400);
+    int style = 0;
+    cListMsgs* control = MakeList(parent, shared, style);
+    for (int i = 0; i < 4; ++i) control->AddMessage("Ola:", Body(i).c_str(), style);
+    shared.window = control->hwnd;
+    SetEvent(shared.ready);
+    ServeUntilReadersEnd(shared);
+    delete control;
+    DestroyWindow(parent);
+    return 0;
+}
+
+DWORD WINAPI ChurnReader(void* parameter) {
+    Churn& churn = *static_cast<Churn*>(parameter);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    WaitForSingleObject(churn.shared.ready, INFINITE);
+    IAccessible* list = nullptr;
+    AccessibleObjectFromWindow(churn.shared.window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                               reinterpret_cast<void**>(&list));
+    // Held a few at a time and let go together, so that the counts go
+    // down on the readers' threads while the window's thread counts up.
+    IDispatch* held[16] = {};
+    for (int k = 0; list && k < churn.objects; k += 16) {
+        for (int j = 0; j < 16; ++j) {
+            const HRESULT hr = list->get_accChild(Child(1 + (k + j) % 4), &held[j]);
+            if (hr != S_OK) InterlockedCompareExchange(&churn.failure, hr, S_OK);
+        }
+        for (IDispatch*& item : held) {
+            if (item) item->Release();
+            item = nullptr;
+        }
+    }
+    if (list) list->Release();
+    CoUninitialize();
+    InterlockedIncrement(&churn.shared.readersDone);
+    return 0;
+}
+
+TEST(AccessibleThreads, ReadersMakingAndReleasingObjectsLeaveNoneBehind) {
+    // A lost count shows as a connection left over (or one freed early);
+    // two lists in turn give it two chances.
+    for (int list = 0; list < 2; ++list) {
+        const long live = accessible::LiveObjects();
+        Churn churn;
+        churn.shared.readers = 8;
+        churn.objects = 4000;
+        churn.shared.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::vector<HANDLE> threads = {CreateThread(nullptr, 0, ChurnHost, &churn, 0, nullptr)};
+        for (int r = 0; r < churn.shared.readers; ++r)
+            threads.push_back(CreateThread(nullptr, 0, ChurnReader, &churn, 0, nullptr));
+        ASSERT_TRUE(Join(threads)) << "a thread hung";
+        CloseHandle(churn.shared.ready);
+        EXPECT_EQ(Hex(churn.failure), Hex(S_OK));
+        EXPECT_EQ(accessible::LiveObjects(), live);
+    }
+}
+
 // A reader in a single-threaded apartment of its own: the host's thread
 // joins one to hand its object over, and the reader's calls come to it as
 // messages. The window goes while the reader keeps asking.
