@@ -220,7 +220,9 @@ TEST_F(AccessibleOutOfMemory, EachCallAnswersThatMemoryRanOutAndHandsOutNothing)
         long count = 0;
         EXPECT_EQ(list->get_accChildCount(&count), S_OK);
         EXPECT_EQ(count, 4);
-        if (method.allocates) EXPECT_GT(failures, 0) << "no allocation of the call failed";
+        if (method.allocates) {
+            EXPECT_GT(failures, 0) << "no allocation of the call failed";
+        }
     }
     otherItem->Release();
     item->Release();
