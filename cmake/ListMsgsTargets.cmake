@@ -23,6 +23,7 @@ set(LISTMSGS_SOURCES
   control/HighContrast.cpp
   control/Accessible.cpp
   control/AccessibleEvents.cpp
+  control/AccessibleConnection.cpp
   control/AccessibleText.cpp
   control/DisplayScale.cpp
 )

@@ -53,33 +53,50 @@ public:
         connection_->AddRef();
     }
 
+    // Carried out on the window's thread like the objects' calls, so that
+    // readers on several threads take turns.
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
         if (!out) return E_POINTER;
-        if (!connection_->control) return CO_E_OBJNOTCONNECTED;
-        ULONG got = 0;
-        while (got < count && position_ < messages_.size()) {
-            IAccessible* object = connection_->MessageObject(messages_[position_++]);
-            if (!object) break;
-            VariantInit(&out[got]);
-            out[got].vt = VT_DISPATCH;
-            out[got].pdispVal = object;
-            ++got;
-        }
-        if (fetched) *fetched = got;
-        return got == count ? S_OK : S_FALSE;
+        if (fetched) *fetched = 0;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            if (!connection_->control) return CO_E_OBJNOTCONNECTED;
+            ULONG got = 0;
+            while (got < count && position_ + got < messages_.size()) {
+                IAccessible* object = connection_->MessageObject(messages_[position_ + got]);
+                if (!object) {
+                    // Out of memory: nothing handed out, nothing passed.
+                    for (ULONG k = 0; k < got; ++k) VariantClear(&out[k]);
+                    return E_OUTOFMEMORY;
+                }
+                VariantInit(&out[got]);
+                out[got].vt = VT_DISPATCH;
+                out[got].pdispVal = object;
+                ++got;
+            }
+            position_ += got;
+            if (fetched) *fetched = got;
+            return got == count ? S_OK : S_FALSE;
+        });
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-        position_ = std::min<size_t>(messages_.size(), position_ + count);
-        return position_ < messages_.size() ? S_OK : S_FALSE;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            position_ = std::min<size_t>(messages_.size(), position_ + count);
+            return position_ < messages_.size() ? S_OK : S_FALSE;
+        });
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
-        position_ = 0;
-        return S_OK;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            position_ = 0;
+            return S_OK;
+        });
     }
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
         if (!out) return E_POINTER;
-        *out = new (std::nothrow) cSelectionEnum(connection_, messages_, position_);
-        return *out ? S_OK : E_OUTOFMEMORY;
+        *out = nullptr;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            *out = new (std::nothrow) cSelectionEnum(connection_, messages_, position_);
+            return *out ? S_OK : E_OUTOFMEMORY;
+        });
     }
 
 private:
@@ -90,7 +107,8 @@ private:
 };
 
 // The list (message -1) or one message. A message's links are simple
-// children: ids 1..n of the message's object.
+// children: ids 1..n of the message's object. Each method checks its
+// arguments where it is called and does the rest on the window's thread.
 class cAccessibleObject final : public cComObject<IAccessible, IDispatch> {
 public:
     cAccessibleObject(cAccessibleConnection* connection, int message) : connection_(connection), message_(message) {
@@ -116,81 +134,92 @@ public:
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         if (!parent) return E_POINTER;
         *parent = nullptr;
-        cListMsgs* control = connection_->control;
-        if (!control) return CO_E_OBJNOTCONNECTED;
-        if (message_ < 0)
-            return AccessibleObjectFromWindow(control->hwnd, static_cast<DWORD>(OBJID_WINDOW), __uuidof(IDispatch),
-                                              reinterpret_cast<void**>(parent));
-        IAccessible* root = connection_->Root();
-        return root ? root->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(parent)) : E_FAIL;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            cListMsgs* control = connection_->control;
+            if (!control) return CO_E_OBJNOTCONNECTED;
+            if (message_ < 0)
+                return AccessibleObjectFromWindow(control->hwnd, static_cast<DWORD>(OBJID_WINDOW),
+                                                  __uuidof(IDispatch), reinterpret_cast<void**>(parent));
+            IAccessible* root = connection_->Root();
+            return root ? root->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(parent)) : E_FAIL;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
         if (!count) return E_POINTER;
         *count = 0;
-        cListMsgs* control = connection_->control;
-        if (!control) return CO_E_OBJNOTCONNECTED;
-        if (message_ < 0) {
-            *count = static_cast<long>(control->messages.size());
-        } else {
-            if (!Exists(*control)) return E_FAIL;
-            *count = static_cast<long>(accessible::LinksOf(control->messages[message_]).size());
-        }
-        return S_OK;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            cListMsgs* control = connection_->control;
+            if (!control) return CO_E_OBJNOTCONNECTED;
+            if (message_ < 0) {
+                *count = static_cast<long>(control->messages.size());
+            } else {
+                if (!Exists(*control)) return E_FAIL;
+                *count = static_cast<long>(connection_->Links(message_).size());
+            }
+            return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        if (target.message < 0 || (message_ >= 0 && target.link < 0)) return E_INVALIDARG;
-        // Links are simple elements, asked about through their message.
-        if (target.link >= 0) return S_FALSE;
-        IAccessible* object = connection_->MessageObject(target.message);
-        if (!object) return E_OUTOFMEMORY;
-        *out = object;
-        return S_OK;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            if (target.message < 0 || (message_ >= 0 && target.link < 0)) return E_INVALIDARG;
+            // Links are simple elements, asked about through their message.
+            if (target.link >= 0) return S_FALSE;
+            IAccessible* object = connection_->MessageObject(target.message);
+            if (!object) return E_OUTOFMEMORY;
+            *out = object;
+            return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (!name) return E_POINTER;
         *name = nullptr;
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        cListMsgs& control = *target.control;
-        const bool utf8 = control.internal.utf8;
-        if (target.message < 0) {
-            if (!control.accessibleName.empty()) {
-                *name = ToBstr(control.accessibleName, utf8);
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            cListMsgs& control = *target.control;
+            const bool utf8 = control.internal.utf8;
+            if (target.message < 0) {
+                if (!control.accessibleName.empty()) {
+                    *name = ToBstr(control.accessibleName, utf8);
+                } else {
+                    int length = GetWindowTextLengthW(control.hwnd);
+                    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+                    int got = GetWindowTextW(control.hwnd, &text[0], length + 1);
+                    text.resize(static_cast<size_t>(std::max(got, 0)));
+                    if (text.empty()) return S_FALSE;
+                    *name = ToBstr(text);
+                }
             } else {
-                int length = GetWindowTextLengthW(control.hwnd);
-                std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-                int got = GetWindowTextW(control.hwnd, &text[0], length + 1);
-                text.resize(static_cast<size_t>(std::max(got, 0)));
-                if (text.empty()) return S_FALSE;
-                *name = ToBstr(text);
+                const cMsg& msg = control.messages[target.message];
+                *name = ToBstr(target.link >= 0 ? accessible::LinkName(msg, target.linkItems)
+                                                : accessible::MessageName(msg),
+                               utf8);
             }
-        } else {
-            const cMsg& msg = control.messages[target.message];
-            *name = ToBstr(target.link >= 0 ? accessible::LinkName(msg, target.linkItems) : accessible::MessageName(msg),
-                           utf8);
-        }
-        return *name ? S_OK : E_OUTOFMEMORY;
+            return *name ? S_OK : E_OUTOFMEMORY;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         if (!value) return E_POINTER;
         *value = nullptr;
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
-        const cMsg& msg = target.control->messages[target.message];
-        *value = ToBstr(accessible::LinkTarget(msg, target.linkItems), target.control->internal.utf8);
-        return *value ? S_OK : E_OUTOFMEMORY;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
+            const cMsg& msg = target.control->messages[target.message];
+            *value = ToBstr(accessible::LinkTarget(msg, target.linkItems), target.control->internal.utf8);
+            return *value ? S_OK : E_OUTOFMEMORY;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return NoText(child, text); }
@@ -206,110 +235,236 @@ public:
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (!role) return E_POINTER;
         VariantInit(role);
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        role->vt = VT_I4;
-        role->lVal = target.message < 0 ? ROLE_SYSTEM_LIST : target.link < 0 ? ROLE_SYSTEM_LISTITEM : ROLE_SYSTEM_LINK;
-        return S_OK;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            role->vt = VT_I4;
+            role->lVal = target.message < 0  ? ROLE_SYSTEM_LIST
+                         : target.link < 0 ? ROLE_SYSTEM_LISTITEM
+                                           : ROLE_SYSTEM_LINK;
+            return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (!state) return E_POINTER;
         VariantInit(state);
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        const cListMsgs& control = *target.control;
-        long flags = 0;
-        if (target.message < 0) {
-            flags = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY;
-            if (!IsWindowVisible(control.hwnd)) flags |= STATE_SYSTEM_INVISIBLE;
-            if (HasFocus(control)) flags |= STATE_SYSTEM_FOCUSED;
-        } else {
-            const cMsg& msg = control.messages[target.message];
-            if (target.link < 0) {
-                flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE |
-                        STATE_SYSTEM_EXTSELECTABLE;
-                if (!InView(control, accessible::MessageRect(control, msg))) flags |= STATE_SYSTEM_OFFSCREEN;
-                if (msg.selFirst >= 0) flags |= STATE_SYSTEM_SELECTED;
-                if (HasFocus(control) && control.FocusedMessage() == target.message) flags |= STATE_SYSTEM_FOCUSED;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            const cListMsgs& control = *target.control;
+            long flags = 0;
+            if (target.message < 0) {
+                flags = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY;
+                if (!IsWindowVisible(control.hwnd)) flags |= STATE_SYSTEM_INVISIBLE;
+                if (HasFocus(control)) flags |= STATE_SYSTEM_FOCUSED;
             } else {
-                flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_LINKED;
-                if (!InView(control, accessible::LinkRect(control, msg, target.linkItems)))
-                    flags |= STATE_SYSTEM_OFFSCREEN;
+                const cMsg& msg = control.messages[target.message];
+                if (target.link < 0) {
+                    flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE |
+                            STATE_SYSTEM_EXTSELECTABLE;
+                    if (!InView(control, accessible::MessageRect(control, msg))) flags |= STATE_SYSTEM_OFFSCREEN;
+                    if (msg.selFirst >= 0) flags |= STATE_SYSTEM_SELECTED;
+                    if (HasFocus(control) && control.FocusedMessage() == target.message)
+                        flags |= STATE_SYSTEM_FOCUSED;
+                } else {
+                    flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_LINKED;
+                    if (!InView(control, accessible::LinkRect(control, msg, target.linkItems)))
+                        flags |= STATE_SYSTEM_OFFSCREEN;
+                }
             }
-        }
-        state->vt = VT_I4;
-        state->lVal = flags;
-        return S_OK;
+            state->vt = VT_I4;
+            state->lVal = flags;
+            return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
         VariantInit(focus);
-        cListMsgs* control = connection_->control;
-        if (!control) return CO_E_OBJNOTCONNECTED;
-        if (!HasFocus(*control)) return S_FALSE;
-        const int focused = control->FocusedMessage();
-        const bool hasMessage = focused >= 0 && focused < static_cast<int>(control->messages.size());
-        if (message_ >= 0) {
-            if (focused != message_) return S_FALSE;
-            focus->vt = VT_I4;
-            focus->lVal = CHILDID_SELF;
-            return S_OK;
-        }
-        if (!hasMessage) {
-            focus->vt = VT_I4;
-            focus->lVal = CHILDID_SELF;
-            return S_OK;
-        }
-        IAccessible* object = connection_->MessageObject(focused);
-        if (!object) return E_OUTOFMEMORY;
-        focus->vt = VT_DISPATCH;
-        focus->pdispVal = object;
-        return S_OK;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            cListMsgs* control = connection_->control;
+            if (!control) return CO_E_OBJNOTCONNECTED;
+            if (!HasFocus(*control)) return S_FALSE;
+            const int focused = control->FocusedMessage();
+            const bool hasMessage = focused >= 0 && focused < static_cast<int>(control->messages.size());
+            if (message_ >= 0) {
+                if (focused != message_) return S_FALSE;
+                focus->vt = VT_I4;
+                focus->lVal = CHILDID_SELF;
+                return S_OK;
+            }
+            if (!hasMessage) {
+                focus->vt = VT_I4;
+                focus->lVal = CHILDID_SELF;
+                return S_OK;
+            }
+            return PutMessage(focused, focus);
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (!selection) return E_POINTER;
         VariantInit(selection);
-        cListMsgs* control = connection_->control;
-        if (!control) return CO_E_OBJNOTCONNECTED;
-        if (message_ >= 0) {
-            if (!Exists(*control) || control->messages[message_].selFirst < 0) return S_FALSE;
-            selection->vt = VT_I4;
-            selection->lVal = CHILDID_SELF;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            cListMsgs* control = connection_->control;
+            if (!control) return CO_E_OBJNOTCONNECTED;
+            if (message_ >= 0) {
+                if (!Exists(*control) || control->messages[message_].selFirst < 0) return S_FALSE;
+                selection->vt = VT_I4;
+                selection->lVal = CHILDID_SELF;
+                return S_OK;
+            }
+            std::vector<int> selected = SelectedMessages(*control);
+            if (selected.empty()) return S_FALSE;
+            if (selected.size() == 1) return PutMessage(selected[0], selection);
+            auto* list = new (std::nothrow) cSelectionEnum(connection_, std::move(selected));
+            if (!list) return E_OUTOFMEMORY;
+            selection->vt = VT_UNKNOWN;
+            selection->punkVal = list;
             return S_OK;
-        }
-        std::vector<int> selected = SelectedMessages(*control);
-        if (selected.empty()) return S_FALSE;
-        if (selected.size() == 1) {
-            IAccessible* object = connection_->MessageObject(selected[0]);
-            if (!object) return E_OUTOFMEMORY;
-            selection->vt = VT_DISPATCH;
-            selection->pdispVal = object;
-            return S_OK;
-        }
-        auto* list = new (std::nothrow) cSelectionEnum(connection_, std::move(selected));
-        if (!list) return E_OUTOFMEMORY;
-        selection->vt = VT_UNKNOWN;
-        selection->punkVal = list;
-        return S_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
         if (!action) return E_POINTER;
         *action = nullptr;
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
-        *action = SysAllocString(L"Przejd\u017A");
-        return *action ? S_OK : E_OUTOFMEMORY;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
+            *action = SysAllocString(L"Przejd\u017A");
+            return *action ? S_OK : E_OUTOFMEMORY;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+        return connection_->OnWindowThread([&]() -> HRESULT { return Select(flags, child); });
+    }
+
+    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
+        if (!left || !top || !width || !height) return E_POINTER;
+        *left = *top = *width = *height = 0;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            const cListMsgs& control = *target.control;
+            RECT rect;
+            if (target.message < 0) {
+                GetClientRect(control.hwnd, &rect);
+            } else {
+                const cMsg& msg = control.messages[target.message];
+                rect = target.link < 0 ? accessible::MessageRect(control, msg)
+                                       : accessible::LinkRect(control, msg, target.linkItems);
+            }
+            POINT origin = {0, 0};
+            ClientToScreen(control.hwnd, &origin);
+            *left = rect.left + origin.x;
+            *top = rect.top + origin.y;
+            *width = rect.right - rect.left;
+            *height = rect.bottom - rect.top;
+            return S_OK;
+        });
+    }
+
+    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+        if (!end) return E_POINTER;
+        VariantInit(end);
+        return connection_->OnWindowThread([&]() -> HRESULT { return Navigate(direction, start, end); });
+    }
+
+    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
+        if (!hit) return E_POINTER;
+        VariantInit(hit);
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            cListMsgs* control = connection_->control;
+            if (!control) return CO_E_OBJNOTCONNECTED;
+            POINT point = {x, y};
+            ScreenToClient(control->hwnd, &point);
+            RECT client;
+            GetClientRect(control->hwnd, &client);
+            if (!PtInRect(&client, point)) return S_FALSE;
+            const long long contentY = static_cast<long long>(point.y) + control->ScrollPosition();
+            const int m =
+                contentY > ListMsgsLimits::maxListHeight ? -1 : control->MessageAt(static_cast<int>(contentY));
+            if (message_ < 0) {
+                if (m < 0) {
+                    hit->vt = VT_I4;
+                    hit->lVal = CHILDID_SELF;
+                    return S_OK;
+                }
+                return PutMessage(m, hit);
+            }
+            if (m != message_) return S_FALSE;
+            const cMsg& msg = control->messages[m];
+            const POINT inBody = {point.x - msg.bodyRect.left,
+                                  static_cast<int>(contentY) - msg.top - msg.bodyRect.top};
+            const int link = accessible::LinkAt(msg, connection_->Links(m), inBody);
+            hit->vt = VT_I4;
+            hit->lVal = link >= 0 ? static_cast<long>(link + 1) : CHILDID_SELF;
+            return S_OK;
+        });
+    }
+
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            if (target.link < 0 || target.linkItems.items.empty()) return DISP_E_MEMBERNOTFOUND;
+            target.control->ActivateLink(target.message, target.linkItems.items[0]);
+            return S_OK;
+        });
+    }
+
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
+
+private:
+    ~cAccessibleObject() override { connection_->Release(); }
+
+    bool Exists(const cListMsgs& control) const {
+        return message_ >= 0 && message_ < static_cast<int>(control.messages.size());
+    }
+
+    HRESULT Resolve(const VARIANT& child, Target& target) {
+        cListMsgs* control = connection_->control;
+        if (!control || !control->hwnd) return CO_E_OBJNOTCONNECTED;
+        if (!IsChildId(child)) return E_INVALIDARG;
+        const long id = child.lVal;
+        target.control = control;
+        const long n = static_cast<long>(control->messages.size());
+        if (message_ < 0) {
+            if (id == CHILDID_SELF) return S_OK;
+            if (id < 1 || id > n) return E_INVALIDARG;
+            target.message = static_cast<int>(id - 1);
+            return S_OK;
+        }
+        if (!Exists(*control)) return E_INVALIDARG;
+        target.message = message_;
+        if (id == CHILDID_SELF) return S_OK;
+        const std::vector<accessible::Link>& links = connection_->Links(message_);
+        if (id < 1 || id > static_cast<long>(links.size())) return E_INVALIDARG;
+        target.linkItems = links[static_cast<size_t>(id - 1)];
+        target.link = static_cast<int>(id - 1);
+        return S_OK;
+    }
+
+    HRESULT NoText(const VARIANT& child, BSTR* text) {
+        if (!text) return E_POINTER;
+        *text = nullptr;
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            return FAILED(hr) ? hr : DISP_E_MEMBERNOTFOUND;
+        });
+    }
+
+    HRESULT Select(long flags, const VARIANT& child) {
         Target target;
         HRESULT hr = Resolve(child, target);
         if (FAILED(hr)) return hr;
@@ -350,33 +505,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
-        if (!left || !top || !width || !height) return E_POINTER;
-        *left = *top = *width = *height = 0;
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        const cListMsgs& control = *target.control;
-        RECT rect;
-        if (target.message < 0) {
-            GetClientRect(control.hwnd, &rect);
-        } else {
-            const cMsg& msg = control.messages[target.message];
-            rect = target.link < 0 ? accessible::MessageRect(control, msg)
-                                   : accessible::LinkRect(control, msg, target.linkItems);
-        }
-        POINT origin = {0, 0};
-        ClientToScreen(control.hwnd, &origin);
-        *left = rect.left + origin.x;
-        *top = rect.top + origin.y;
-        *width = rect.right - rect.left;
-        *height = rect.bottom - rect.top;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
-        if (!end) return E_POINTER;
-        VariantInit(end);
+    HRESULT Navigate(long direction, const VARIANT& start, VARIANT* end) {
         Target from;
         HRESULT hr = Resolve(start, from);
         if (FAILED(hr)) return hr;
@@ -398,7 +527,7 @@ public:
             return PutMessage(to, end);
         }
         if (!Exists(control)) return E_FAIL;
-        const int links = static_cast<int>(accessible::LinksOf(control.messages[message_]).size());
+        const int links = static_cast<int>(connection_->Links(message_).size());
         if (self) {
             if (direction == NAVDIR_FIRSTCHILD || direction == NAVDIR_LASTCHILD) {
                 if (links == 0) return S_FALSE;
@@ -418,88 +547,6 @@ public:
         end->vt = VT_I4;
         end->lVal = to + 1;
         return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
-        if (!hit) return E_POINTER;
-        VariantInit(hit);
-        cListMsgs* control = connection_->control;
-        if (!control) return CO_E_OBJNOTCONNECTED;
-        POINT point = {x, y};
-        ScreenToClient(control->hwnd, &point);
-        RECT client;
-        GetClientRect(control->hwnd, &client);
-        if (!PtInRect(&client, point)) return S_FALSE;
-        const long long contentY = static_cast<long long>(point.y) + control->ScrollPosition();
-        const int m = contentY > ListMsgsLimits::maxListHeight ? -1 : control->MessageAt(static_cast<int>(contentY));
-        if (message_ < 0) {
-            if (m < 0) {
-                hit->vt = VT_I4;
-                hit->lVal = CHILDID_SELF;
-                return S_OK;
-            }
-            return PutMessage(m, hit);
-        }
-        if (m != message_) return S_FALSE;
-        const cMsg& msg = control->messages[m];
-        const std::vector<accessible::Link> links = accessible::LinksOf(msg);
-        const int item = msg.LinkIndexAt({point.x, static_cast<int>(contentY) - msg.top});
-        hit->vt = VT_I4;
-        hit->lVal = CHILDID_SELF;
-        for (size_t k = 0; k < links.size() && item >= 0; ++k)
-            if (std::find(links[k].items.begin(), links[k].items.end(), item) != links[k].items.end())
-                hit->lVal = static_cast<long>(k + 1);
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        if (FAILED(hr)) return hr;
-        if (target.link < 0 || target.linkItems.items.empty()) return DISP_E_MEMBERNOTFOUND;
-        target.control->ActivateLink(target.message, target.linkItems.items[0]);
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return DISP_E_MEMBERNOTFOUND; }
-
-private:
-    ~cAccessibleObject() override { connection_->Release(); }
-
-    bool Exists(const cListMsgs& control) const {
-        return message_ >= 0 && message_ < static_cast<int>(control.messages.size());
-    }
-
-    HRESULT Resolve(const VARIANT& child, Target& target) const {
-        cListMsgs* control = connection_->control;
-        if (!control || !control->hwnd) return CO_E_OBJNOTCONNECTED;
-        if (!IsChildId(child)) return E_INVALIDARG;
-        const long id = child.lVal;
-        target.control = control;
-        const long n = static_cast<long>(control->messages.size());
-        if (message_ < 0) {
-            if (id == CHILDID_SELF) return S_OK;
-            if (id < 1 || id > n) return E_INVALIDARG;
-            target.message = static_cast<int>(id - 1);
-            return S_OK;
-        }
-        if (!Exists(*control)) return E_INVALIDARG;
-        target.message = message_;
-        if (id == CHILDID_SELF) return S_OK;
-        std::vector<accessible::Link> links = accessible::LinksOf(control->messages[message_]);
-        if (id < 1 || id > static_cast<long>(links.size())) return E_INVALIDARG;
-        target.link = static_cast<int>(id - 1);
-        target.linkItems = std::move(links[static_cast<size_t>(id - 1)]);
-        return S_OK;
-    }
-
-    HRESULT NoText(const VARIANT& child, BSTR* text) const {
-        if (!text) return E_POINTER;
-        *text = nullptr;
-        Target target;
-        HRESULT hr = Resolve(child, target);
-        return FAILED(hr) ? hr : DISP_E_MEMBERNOTFOUND;
     }
 
     // The neighbour of `from` among `count` in a direction; -2 for a

@@ -8,6 +8,7 @@
 
 #include <oleacc.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,23 @@ std::string MessageName(const cMsg& msg);
 // The announcement of a new message: "title: text".
 std::string Announcement(const cMsg& msg);
 
-// One link of a message: its elements (kind Link, one <a> tag's words).
+// One link of a message: the elements of one <a> tag's words (kind Link,
+// or Hidden where a word of it is cut into pieces), whatever the width.
 struct Link {
     std::vector<int> items;
 };
 std::vector<Link> LinksOf(const cMsg& msg);
+// Whether element `item` is a word of a link.
+bool IsLinkWord(const cMsg& msg, int item);
 // The words of a link as they stand in the body, and its target.
 std::string LinkName(const cMsg& msg, const Link& link);
 std::string LinkTarget(const cMsg& msg, const Link& link);
+// The link (an index into `links`) whose words are drawn at `point` (body
+// coordinates), or -1.
+int LinkAt(const cMsg& msg, const std::vector<Link>& links, POINT point);
+// The elements the spoken text and the places of links read, so far (tests
+// count the work with it).
+long long ItemsRead();
 
 // Where a message, an element and a link stand in the client area.
 RECT MessageRect(const cListMsgs& control, const cMsg& msg);
@@ -48,6 +58,37 @@ void SetNotificationRaiser(RaiseNotificationProc raiser);
 // the control uses (older SDK headers lack the enums).
 const int notificationItemAdded = 0;
 const int notificationMostRecent = 3;
+
+// The IAccessible objects alive, and the connections (tests count them).
+long LiveObjects();
+void CountObject(long change);
+
+// What a COM method does when it is called: `work` runs here, and every
+// exception stays inside (E_OUTOFMEMORY for bad_alloc, E_FAIL for anything
+// else), as the window procedure keeps them.
+template <class Work>
+HRESULT Contained(Work& work) noexcept {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// A call carried to the window's thread from another (see
+// cAccessibleConnection::OnWindowThread).
+struct Call {
+    HRESULT (*run)(void* work);
+    void* work;
+    HRESULT result;
+};
+// The window message that carries it (registered once).
+UINT CallMessage();
+// The window procedure's part: runs the call it carries, if it belongs to
+// this list's objects.
+LRESULT Serve(cListMsgs& control, WPARAM wParam, LPARAM lParam);
 
 }  // namespace accessible
 
@@ -74,8 +115,8 @@ public:
     }
 
 protected:
-    cComObject() = default;
-    virtual ~cComObject() = default;
+    cComObject() { accessible::CountObject(1); }
+    virtual ~cComObject() { accessible::CountObject(-1); }
 
 private:
     LONG refs_ = 1;
@@ -84,16 +125,31 @@ private:
 // Shared by the control and every IAccessible object it handed out: the
 // objects reach the control only through it, and once the window is gone
 // (control null) every call answers that the object is disconnected.
+// The objects may be called on any thread (a reader in the multithreaded
+// apartment gets them directly); what they do with the control is carried
+// out on the window's thread, which alone touches `control` and the rest.
 class cAccessibleConnection {
 public:
-    explicit cAccessibleConnection(cListMsgs* owner) : control(owner) {}
+    explicit cAccessibleConnection(cListMsgs* owner);
     cAccessibleConnection(const cAccessibleConnection&) = delete;
     cAccessibleConnection& operator=(const cAccessibleConnection&) = delete;
 
     cListMsgs* control;
-    void AddRef() { ++refs_; }
+    void AddRef() { InterlockedIncrement(&refs_); }
     void Release() {
-        if (--refs_ == 0) delete this;
+        if (InterlockedDecrement(&refs_) == 0) delete this;
+    }
+    // Runs `work` (returning an HRESULT) on the window's thread: here when
+    // this is that thread, else through a message sent to the window, which
+    // waits until the thread takes it. Once the window is gone the answer
+    // is CO_E_OBJNOTCONNECTED.
+    template <class Work>
+    HRESULT OnWindowThread(Work work) {
+        if (GetCurrentThreadId() == thread_) return accessible::Contained(work);
+        accessible::Call call = {&Run<Work>, &work, CO_E_OBJNOTCONNECTED};
+        SendMessageW(window_, accessible::CallMessage(), reinterpret_cast<WPARAM>(this),
+                     reinterpret_cast<LPARAM>(&call));
+        return call.result;
     }
     // The list's object, made at the first WM_GETOBJECT and kept while the
     // window lives (a reference of its own).
@@ -102,12 +158,31 @@ public:
     IAccessible* MessageObject(int index);
     // The UI Automation element the announcements come from.
     IRawElementProviderSimple* Provider();
+    // The links of message `index`, found once per layout of it. Valid
+    // until the control runs anything that may dispatch a message.
+    const std::vector<accessible::Link>& Links(int index);
     // Cuts the objects off: the window is going.
     void Disconnect();
 
 private:
-    ~cAccessibleConnection() = default;
-    long refs_ = 1;
+    ~cAccessibleConnection();
+    template <class Work>
+    static HRESULT Run(void* work) {
+        return accessible::Contained(*static_cast<Work*>(work));
+    }
+    // Whether the kept links are still those of message `index`.
+    bool LinksKept(int index) const;
+
+    const HWND window_;
+    const DWORD thread_;
+    LONG refs_ = 1;
     IAccessible* root_ = nullptr;
     IRawElementProviderSimple* provider_ = nullptr;
+    // The message whose links were found last, and what its elements were
+    // then: the layout pass, their block and their number.
+    int linksOf_ = -1;
+    unsigned linksPass_ = 0;
+    const void* linksItems_ = nullptr;
+    size_t linksItemCount_ = 0;
+    std::vector<accessible::Link> links_;
 };

@@ -58,26 +58,35 @@ public:
         *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
         return S_OK;
     }
+    // The connection is the window thread's to read.
     HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID, IUnknown** provider) override {
         if (!provider) return E_POINTER;
         *provider = nullptr;
-        return connection_->control ? S_OK : elementNotAvailable;
+        return Connected();
     }
     HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID, VARIANT* value) override {
         if (!value) return E_POINTER;
         VariantInit(value);
-        return connection_->control ? S_OK : elementNotAvailable;
+        return Connected();
     }
     HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** host) override {
         if (!host) return E_POINTER;
         *host = nullptr;
-        cListMsgs* control = connection_->control;
-        if (!control) return elementNotAvailable;
-        return Uia().hostProviderFromHwnd ? Uia().hostProviderFromHwnd(control->hwnd, host) : S_OK;
+        const HRESULT hr = connection_->OnWindowThread([&]() -> HRESULT {
+            cListMsgs* control = connection_->control;
+            if (!control) return elementNotAvailable;
+            return Uia().hostProviderFromHwnd ? Uia().hostProviderFromHwnd(control->hwnd, host) : S_OK;
+        });
+        return hr == CO_E_OBJNOTCONNECTED ? elementNotAvailable : hr;
     }
 
 private:
     ~cNotificationSource() override { connection_->Release(); }
+    HRESULT Connected() {
+        const HRESULT hr = connection_->OnWindowThread(
+            [&]() -> HRESULT { return connection_->control ? S_OK : elementNotAvailable; });
+        return hr == CO_E_OBJNOTCONNECTED ? elementNotAvailable : hr;
+    }
     cAccessibleConnection* connection_;
 };
 
@@ -114,14 +123,14 @@ LRESULT cListMsgs::OnGetObject(WPARAM wParam, LPARAM lParam) {
     IAccessible* root = internal.accessible ? internal.accessible->Root() : nullptr;
     if (!root) return 0;
     LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, root);
-    if (static_cast<HRESULT>(result) == CO_E_NOTINITIALIZED && !internal.comInitialized) {
+    if (static_cast<HRESULT>(result) == CO_E_NOTINITIALIZED) {
         // A host that never uses COM itself: the object is handed over
         // through it all the same, so the list's thread joins a
-        // single-threaded apartment until the window goes.
-        if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-            internal.comInitialized = true;
+        // single-threaded apartment, and stays in it to the thread's end:
+        // leaving it when the window goes would strand the calls a reader
+        // has under way (the window may go inside one of them).
+        if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
             result = LresultFromObject(__uuidof(IAccessible), wParam, root);
-        }
     }
     return result > 0 ? result : 0;
 }

@@ -10,6 +10,8 @@ namespace accessible {
 
 namespace {
 
+long long itemsRead = 0;
+
 std::string SpanOf(const cMsg& msg, const cMsgItem& item) {
     const long long size = static_cast<long long>(msg.body.size());
     const long long start = std::max(0, item.textStart);
@@ -67,6 +69,7 @@ std::string SpokenTime(const std::string& time) {
 std::string PlainText(const cMsg& msg, int first, int last) {
     std::string out;
     for (int i = std::max(first, 0); i <= last && i < msg.ItemCount(); ++i) {
+        ++itemsRead;
         const cMsgItem& item = msg.items[i];
         switch (item.kind) {
             case ItemKind::Text:
@@ -116,12 +119,23 @@ std::string Announcement(const cMsg& msg) {
     return body.empty() ? title : title + ": " + body;
 }
 
+long long ItemsRead() { return itemsRead; }
+
+bool IsLinkWord(const cMsg& msg, int item) {
+    if (item < 0 || item >= msg.ItemCount()) return false;
+    const cMsgItem& it = msg.items[item];
+    return it.kind == ItemKind::Link || (it.kind == ItemKind::Hidden && it.hiddenKind == ItemKind::Link);
+}
+
+// A word cut into pieces keeps its element, hidden, with the link's target:
+// the link stays one, whatever the width cuts.
 std::vector<Link> LinksOf(const cMsg& msg) {
     std::vector<Link> links;
     const cMsgItem* last = nullptr;
     for (int i = 0; i < msg.ItemCount(); ++i) {
+        ++itemsRead;
+        if (!IsLinkWord(msg, i)) continue;
         const cMsgItem& item = msg.items[i];
-        if (item.kind != ItemKind::Link) continue;
         // The words of one <a> tag share one target object; a second tag
         // with the same target is a link of its own.
         if (!last || !last->linkTarget.SharesTextWith(item.linkTarget)) links.emplace_back();
@@ -131,16 +145,66 @@ std::vector<Link> LinksOf(const cMsg& msg) {
     return links;
 }
 
+namespace {
+
+// The pieces a cut word is drawn as stand right before its hidden element:
+// the first of them, or `item` itself.
+int FirstDrawnFor(const cMsg& msg, int item) {
+    int first = item;
+    if (msg.items[item].kind != ItemKind::Hidden) return first;
+    const cMsgItem& run = msg.items[item];
+    while (first > 0) {
+        const cMsgItem& before = msg.items[first - 1];
+        if (before.kind != ItemKind::Piece || before.textStart < run.textStart ||
+            static_cast<long long>(before.textStart) + before.textLength >
+                static_cast<long long>(run.textStart) + run.textLength)
+            break;
+        ++itemsRead;
+        --first;
+    }
+    return first;
+}
+
+// Calls `drawn(index)` for each element that draws a word of the link.
+template <class Drawn>
+void ForEachDrawn(const cMsg& msg, const Link& link, Drawn drawn) {
+    for (int i : link.items) {
+        ++itemsRead;
+        if (i < 0 || i >= msg.ItemCount()) continue;
+        if (msg.items[i].kind != ItemKind::Hidden) {
+            drawn(i);
+            continue;
+        }
+        for (int p = FirstDrawnFor(msg, i); p < i; ++p) drawn(p);
+    }
+}
+
+}  // namespace
+
 // The spaces between a link's words are elements of their own, outside it.
 std::string LinkName(const cMsg& msg, const Link& link) {
-    if (link.items.empty()) return std::string();
-    std::string out = PlainText(msg, link.items.front(), link.items.back());
+    if (link.items.empty() || link.items.front() >= msg.ItemCount()) return std::string();
+    std::string out = PlainText(msg, FirstDrawnFor(msg, link.items.front()), link.items.back());
     size_t start = out.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : out.substr(start);
 }
 
 std::string LinkTarget(const cMsg& msg, const Link& link) {
-    return link.items.empty() ? std::string() : static_cast<const std::string&>(msg.items[link.items[0]].linkTarget);
+    if (link.items.empty() || !IsLinkWord(msg, link.items[0])) return std::string();
+    return static_cast<const std::string&>(msg.items[link.items[0]].linkTarget);
+}
+
+int LinkAt(const cMsg& msg, const std::vector<Link>& links, POINT point) {
+    for (size_t k = 0; k < links.size(); ++k) {
+        bool hit = false;
+        ForEachDrawn(msg, links[k], [&](int i) {
+            const cMsgItem& item = msg.items[i];
+            if (item.x <= point.x && point.x <= item.x + item.cx && item.y <= point.y && point.y <= item.y + item.cy)
+                hit = true;
+        });
+        if (hit) return static_cast<int>(k);
+    }
+    return -1;
 }
 
 namespace {
@@ -164,7 +228,7 @@ RECT ItemRect(const cListMsgs& control, const cMsg& msg, int index) {
 RECT LinkRect(const cListMsgs& control, const cMsg& msg, const Link& link) {
     RECT out = {0, 0, 0, 0};
     bool first = true;
-    for (int i : link.items) {
+    ForEachDrawn(msg, link, [&](int i) {
         RECT r = ItemRect(control, msg, i);
         if (first) {
             out = r;
@@ -172,7 +236,7 @@ RECT LinkRect(const cListMsgs& control, const cMsg& msg, const Link& link) {
         } else {
             UnionRect(&out, &out, &r);
         }
-    }
+    });
     return out;
 }
 

@@ -48,6 +48,24 @@ private:
     HGDIOBJ old_;
 };
 
+// A DC's state (clip, selections) saved here and put back at the end, or
+// before with Restore: a host's picture may throw out of the painting.
+class SavedState {
+public:
+    explicit SavedState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+    ~SavedState() { Restore(); }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+    void Restore() {
+        if (saved_) RestoreDC(dc_, saved_);
+        saved_ = 0;
+    }
+
+private:
+    HDC dc_;
+    int saved_;
+};
+
 // A window's DC (or the screen's, for a null window), released at the end.
 class WindowDC {
 public:

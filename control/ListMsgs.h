@@ -327,8 +327,6 @@ public:
         // The tooltip showLinkTargets shows (owned; made at the first link
         // the pointer rests on, destroyed with the window).
         cLinkTooltip* linkTooltip = nullptr;
-        // Set when the list initialised COM on its thread to hand its object over.
-        bool comInitialized = false;
         // The window's DPI, which every size given in 96-DPI units is drawn at.
         cDisplayScale scale;
         // High contrast: paint with the system's colours instead of the

@@ -351,7 +351,9 @@ void cListMsgs::FinishLinkPress(int x, int contentY) {
 void cListMsgs::ActivateLink(int m, int link) {
     ClearSelection();
     if (m < 0 || m >= static_cast<int>(messages.size()) || link < 0 || link >= messages[m].ItemCount()) return;
-    if (messages[m].items[link].kind != ItemKind::Link) return;
+    // A word cut into pieces is a hidden element that keeps the link.
+    const cMsgItem& word = messages[m].items[link];
+    if (word.kind != ItemKind::Link && !(word.kind == ItemKind::Hidden && word.hiddenKind == ItemKind::Link)) return;
     // A copy the callback may keep or change; the item may go meanwhile.
     if (linkCallbackEx) {
         const std::string copy = messages[m].items[link].linkTarget;

@@ -107,6 +107,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->OnSettingChange();
             return DefWindowProcA(window, message, wParam, lParam);
         default:
+            if (message == accessible::CallMessage()) return accessible::Serve(*control, wParam, lParam);
             return DefWindowProcA(window, message, wParam, lParam);
     }
 }
@@ -144,8 +145,6 @@ void cListMsgs::OnDestroy() {
         connection->Disconnect();
         connection->Release();
     }
-    if (internal.comInitialized) CoUninitialize();
-    internal.comInitialized = false;
     hwnd = nullptr;
 }
 
@@ -339,7 +338,7 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(hwnd, &client);
     int p = ScrollPosition();
-    int saved = SaveDC(dc);
+    gdi::SavedState saved(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     Internal::FillBackground(*this, dc, area);
     if (MayDrawOutsideBoxes()) {
@@ -352,7 +351,6 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
         int bandTop = std::max<int>(p, p + area.top - std::max(ListMsgsLimits::Distance(SeparatorPixels()), 0));
         PaintBand(dc, client, p, bandTop, p + area.bottom - bandTop);
     }
-    RestoreDC(dc, saved);
 }
 
 bool cListMsgs::PaintBackBuffer() {
@@ -396,11 +394,11 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     RECT band = {0, height - shift, width, height};
     // Clipped to the new rows, the messages that reach them draw there just
     // what a whole repaint would.
-    int saved = SaveDC(internal.backBufferDC);
+    gdi::SavedState saved(internal.backBufferDC);
     IntersectClipRect(internal.backBufferDC, band.left, band.top, band.right, band.bottom);
     Internal::FillBackground(*this, internal.backBufferDC, band);
     bool painted = PaintBand(internal.backBufferDC, client, p, p + band.top, shift);
-    RestoreDC(internal.backBufferDC, saved);
+    saved.Restore();
     if (!painted) {
         RedrawBackBuffer();
         return;
@@ -446,11 +444,11 @@ void cListMsgs::RepaintMessages(int first, int last) {
                  static_cast<int>(std::min<long long>(bandBottom - p + 1, internal.backBufferHeight))};
     if (rows.top >= rows.bottom) return;
     HDC dc = internal.backBufferDC;
-    int saved = SaveDC(dc);
+    gdi::SavedState saved(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
     Internal::FillBackground(*this, dc, rows);
     bool painted = PaintBand(dc, client, p, p + rows.top, rows.bottom - 1 - rows.top);
-    RestoreDC(dc, saved);
+    saved.Restore();
     if (!painted) {
         RedrawBackBuffer();
         InvalidateView(false);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -753,6 +755,52 @@ TEST_F(Accessibility, AnotherProcessReadsTheListAndOpensItsLink) {
     EXPECT_EQ(linkClicks, 1);
 }
 
+// The host's link callback runs inside the reader's call: it may close the
+// window, or throw, and the reader in the other process gets its answer
+// either way (and the list's next answer).
+void CloseTheList(void*, cListMsgs* list, const std::string& target) {
+    linkClicked = target;
+    ++linkClicks;
+    DestroyWindow(list->hwnd);
+}
+void ThrowFromTheLink(void*, cListMsgs*, const std::string& target) {
+    linkClicked = target;
+    ++linkClicks;
+    throw std::runtime_error("the host's own failure");
+}
+
+TEST_F(Accessibility, AnotherProcessIsAnsweredWhenTheLinkClosesTheWindowOrThrows) {
+    struct Case {
+        const char* name;
+        LinkClickExProc callback;
+        const char* opened;
+        const char* then;  // the list's count right after
+    } cases[] = {
+        {"closes the window", CloseTheList, "opened 00000000", "then 800401fd"},
+        {"throws", ThrowFromTheLink, "opened 80004005", "then 00000000 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroy();
+        Create(300, 400);
+        style = AddStyle();
+        linkClicks = 0;
+        control->linkCallbackEx = c.callback;
+        ShowWindow(parent, SW_SHOWNA);
+        control->AddMessage("Ola:", "dzień dobry", style);
+        control->AddMessage("Jędrek:", "patrz <a http://przyklad.pl/>tutaj</a>", style);
+        const std::vector<std::string> lines = ReadFromAnotherProcess(control->hwnd, "--open-link 2 1 --then-count");
+        auto opened = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return line.rfind("opened ", 0) == 0; });
+        ASSERT_NE(opened, lines.end()) << JoinLines(lines);
+        EXPECT_EQ(*opened, c.opened);
+        ASSERT_NE(opened + 1, lines.end()) << JoinLines(lines);
+        EXPECT_EQ(opened[1].substr(0, std::string(c.then).size()), c.then);
+        EXPECT_EQ(linkClicks, 1);
+        EXPECT_EQ(linkClicked, "http://przyklad.pl/");
+    }
+}
+
 // The body as a reader hears it, worked out here from the markup's rules:
 // formatting tags and links' tags go, a registered emoticon is its name,
 // anything else in angle brackets stays text; line breaks and tabs are
@@ -824,6 +872,238 @@ TEST_F(Accessibility, TheDemosMessagesAreReadAsTheyShow) {
         }
     }
     EXPECT_GT(links, 0);
+}
+
+// What a host's exception leaves of the list: compared between a call and
+// the window procedure doing the same.
+struct ListState {
+    int selFirstMsg, selLastMsg, position, focused;
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<DWORD> pixels;
+    bool operator==(const ListState& o) const {
+        return selFirstMsg == o.selFirstMsg && selLastMsg == o.selLastMsg && position == o.position &&
+               focused == o.focused && ranges == o.ranges && pixels == o.pixels;
+    }
+};
+
+void (*raiseFromHost)() = nullptr;
+void RaisingLink(void*, cListMsgs*, const std::string& target) {
+    linkClicked = target;
+    ++linkClicks;
+    if (raiseFromHost) raiseFromHost();
+}
+
+bool pictureThrows = false;
+int pictureThrew = 0;
+void ThrowingPicture(HDC dc, RECT* rect, unsigned, unsigned) {
+    if (pictureThrows) {
+        ++pictureThrew;
+        throw std::runtime_error("the host's picture failed");
+    }
+    FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+}
+
+class AccessibilityAndHostFailures : public Accessibility {
+protected:
+    void TearDown() override {
+        raiseFromHost = nullptr;
+        pictureThrows = false;
+        Accessibility::TearDown();
+    }
+    ListState State() {
+        ListState state = {control->selFirstMsg, control->selLastMsg, ScrollPos(), control->FocusedMessage(), {},
+                           BackBufferPixels(*control)};
+        for (const cMsg& msg : control->messages) state.ranges.emplace_back(msg.selFirst, msg.selLast);
+        return state;
+    }
+};
+
+TEST_F(AccessibilityAndHostFailures, WhatTheLinkCallbackThrowsStaysInsideTheCall) {
+    struct Thrown {
+        const char* name;
+        void (*raise)();
+        HRESULT expected;
+    } thrown[] = {
+        {"an exception", [] { throw std::runtime_error("host"); }, E_FAIL},
+        {"out of memory", [] { throw std::bad_alloc(); }, E_OUTOFMEMORY},
+        {"anything", [] { throw 7; }, E_FAIL},
+    };
+    control->linkCallbackEx = RaisingLink;
+    control->AddMessage("Ola:", "zobacz <a http://x.pl/>ten link</a> teraz", style);
+    AddMany(5);
+    Com<IAccessible> list = List();
+    ASSERT_TRUE(list);
+    Com<IAccessible> item = MessageObject(list.get(), 1);
+    ASSERT_TRUE(item);
+    for (const Thrown& t : thrown) {
+        SCOPED_TRACE(t.name);
+        raiseFromHost = t.raise;
+        // The window procedure's way: a click on the link, with a selection.
+        control->SelectAll();
+        const POINT at = At(0, FindItem(Msg(0), "ten"));
+        Send(WM_LBUTTONDOWN, at);
+        Send(WM_LBUTTONUP, at);
+        const ListState byClick = State();
+        linkClicks = 0;
+        control->SelectAll();
+        EXPECT_EQ(item->accDoDefaultAction(Child(1)), t.expected);
+        EXPECT_EQ(linkClicks, 1);
+        EXPECT_TRUE(State() == byClick) << "the call left the list otherwise than a click";
+        EXPECT_EQ(StoreProblem(*control), "");
+    }
+    raiseFromHost = nullptr;
+    linkClicked.clear();
+    EXPECT_EQ(item->accDoDefaultAction(Child(1)), S_OK);
+    EXPECT_EQ(linkClicked, "http://x.pl/");
+}
+
+TEST_F(AccessibilityAndHostFailures, APictureThatThrowsWhileACallRepaintsStaysInsideTheCall) {
+    control->RegisterEmoticon("boom", ThrowingPicture, 2, 1, 16, 16);
+    for (int i = 0; i < 30; ++i) {
+        const std::string body = "wiadomość <boom> numer " + std::to_string(i) + " <a http://x.pl/>link</a>";
+        control->AddMessage("Ola:", body.c_str(), style);
+    }
+    ShowWindow(parent, SW_SHOWNA);
+    Com<IAccessible> list = List();
+    ASSERT_TRUE(list);
+    Com<IAccessible> first = MessageObject(list.get(), 1);
+    ASSERT_TRUE(first);
+    const int n = static_cast<int>(control->messages.size());
+    auto selected = [&] {
+        std::vector<int> out;
+        for (int m = 0; m < n; ++m)
+            if (Msg(m).selFirst >= 0) out.push_back(m);
+        return out;
+    };
+    struct Call {
+        const char* name;
+        std::function<void()> before;
+        std::function<HRESULT()> call;
+        std::function<bool()> done;  // what the call was to do, done before the picture threw
+    } calls[] = {
+        {"take the selection", [] {}, [&] { return list->accSelect(SELFLAG_TAKESELECTION, Child(2)); },
+         [&] { return selected() == std::vector<int>{1}; }},
+        {"extend it", [] {}, [&] { return list->accSelect(SELFLAG_EXTENDSELECTION, Child(4)); },
+         [&] { return selected() == std::vector<int>{1, 2, 3}; }},
+        {"remove it", [] {}, [&] { return list->accSelect(SELFLAG_REMOVESELECTION, Child(3)); },
+         [&] { return selected().empty(); }},
+        {"take the focus far away", [] {}, [&] { return list->accSelect(SELFLAG_TAKEFOCUS, Child(n - 3)); },
+         [&] { return control->FocusedMessage() == n - 4; }},
+        {"open a link over a selection", [&] { control->SelectMessages(0, 2); },
+         [&] { return first->accDoDefaultAction(Child(1)); }, [&] { return selected().empty(); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        // The messages asked about are in view: their pictures are drawn.
+        control->ScrollTo(0);
+        c.before();
+        pictureThrew = 0;
+        pictureThrows = true;
+        const HRESULT hr = c.call();
+        pictureThrows = false;
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_GT(pictureThrew, 0) << "the call drew no picture";
+        EXPECT_TRUE(c.done());
+        EXPECT_EQ(StoreProblem(*control), "");
+        // Nothing is left half done: the next repaint shows the list.
+        control->RedrawBackBuffer();
+        EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control));
+    }
+}
+
+// A reader walking every link of a message asks about each in turn: the
+// links are found once for a layout, not at every call.
+TEST_F(Accessibility, WalkingTheLinksOfAMessageReadsItsElementsInProportionToThem) {
+    auto walk = [&](int n) -> long long {
+        std::string body;
+        for (int i = 0; i < n; ++i) body += "<a http://x.pl/" + std::to_string(i) + ">link " + std::to_string(i) + "</a> ";
+        control->AddMessage("Ola:", body.c_str(), style);
+        Com<IAccessible> list = List();
+        Com<IAccessible> item = MessageObject(list.get(), static_cast<long>(control->messages.size()));
+        if (!item) return -1;
+        const long long before = accessible::ItemsRead();
+        EXPECT_EQ(ChildCount(item.get()), n);
+        for (long k = 1; k <= n; ++k) {
+            EXPECT_EQ(NameOf(item.get(), k), Wide("link " + std::to_string(k - 1)));
+            BSTR text = nullptr;
+            EXPECT_EQ(item->get_accValue(Child(k), &text), S_OK);
+            SysFreeString(text);
+            StateOf(item.get(), k);
+            Location(item.get(), k);
+            text = nullptr;
+            EXPECT_EQ(item->get_accDefaultAction(Child(k), &text), S_OK);
+            SysFreeString(text);
+            VARIANT next;
+            item->accNavigate(NAVDIR_NEXT, Child(k), &next);
+        }
+        return accessible::ItemsRead() - before;
+    };
+    const long long single = walk(1000);
+    const long long twice = walk(2000);
+    EXPECT_GT(single, 0);
+    EXPECT_LE(twice, 2.2 * single) << "1,000 links: " << single << " elements read, 2,000: " << twice;
+}
+
+TEST_F(Accessibility, ALinkCutIntoPiecesStaysOneChildWithTheSameIdAtEveryWidth) {
+    control->linkCallbackEx = OnLink;
+    const std::string word = "bardzo_długi_adres_strony_pocięty_na_kawałki";
+    const std::string body = "<a http://a.pl/>" + word + "</a> i <a http://b.pl/>drugi</a>";
+    control->AddMessage("Ola:", body.c_str(), style);
+    Com<IAccessible> list = List();
+    ASSERT_TRUE(list);
+    bool cut = false;
+    for (int width : {150, 300, 1000}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        Resize(width, 400);
+        const cMsg& msg = Msg(0);
+        // What draws the first link's word: its pieces, or the word itself.
+        const long long start = static_cast<long long>(msg.body.find(word));
+        const long long end = start + static_cast<long long>(word.size());
+        RECT drawn = {0, 0, 0, 0};
+        RECT last = {0, 0, 0, 0};
+        int pieces = 0;
+        for (int i = 0; i < msg.ItemCount(); ++i) {
+            const cMsgItem& it = msg.items[i];
+            if (it.kind != ItemKind::Piece && it.kind != ItemKind::Link) continue;
+            if (it.textStart < start || it.textStart + it.textLength > end) continue;
+            pieces += it.kind == ItemKind::Piece;
+            last = {msg.bodyRect.left + it.x, msg.top - ScrollPos() + msg.bodyRect.top + it.y,
+                    msg.bodyRect.left + it.x + it.cx, msg.top - ScrollPos() + msg.bodyRect.top + it.y + it.cy};
+            if (IsRectEmpty(&drawn))
+                drawn = last;
+            else
+                UnionRect(&drawn, &drawn, &last);
+        }
+        cut = cut || pieces > 1;
+        Com<IAccessible> item = MessageObject(list.get(), 1);
+        ASSERT_TRUE(item);
+        ASSERT_EQ(ChildCount(item.get()), 2) << Describe(msg);
+        const char* targets[] = {"http://a.pl/", "http://b.pl/"};
+        const std::string names[] = {word, "drugi"};
+        for (long id = 1; id <= 2; ++id) {
+            EXPECT_EQ(Narrow(NameOf(item.get(), id)), Narrow(Wide(names[id - 1])));
+            BSTR value = nullptr;
+            ASSERT_EQ(item->get_accValue(Child(id), &value), S_OK);
+            EXPECT_EQ(Take(value), Wide(targets[id - 1]));
+            linkClicked.clear();
+            ASSERT_EQ(item->accDoDefaultAction(Child(id)), S_OK);
+            EXPECT_EQ(linkClicked, targets[id - 1]);
+        }
+        RECT link = Location(item.get(), 1);
+        EXPECT_TRUE(EqualRect(&link, &drawn) != FALSE)
+            << link.left << "," << link.top << " " << link.right << "," << link.bottom << " drawn " << drawn.left
+            << "," << drawn.top << " " << drawn.right << "," << drawn.bottom;
+        // Its last piece is where the link is hit.
+        POINT origin = {0, 0};
+        ClientToScreen(control->hwnd, &origin);
+        VARIANT hit;
+        ASSERT_EQ(item->accHitTest(origin.x + (last.left + last.right) / 2, origin.y + (last.top + last.bottom) / 2,
+                                   &hit),
+                  S_OK);
+        EXPECT_EQ(hit.vt, VT_I4);
+        EXPECT_EQ(hit.lVal, 1);
+    }
+    EXPECT_TRUE(cut) << "no width cut the link's word";
 }
 
 }  // namespace

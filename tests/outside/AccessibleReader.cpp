@@ -1,7 +1,9 @@
 // A screen reader's side in a process of its own: reads the list a window
 // handle names through AccessibleObjectFromWindow and writes what it found,
 // one fact a line (UTF-8), into a file.
-//   listmsgs_accessible_reader HWND OUTPUT [--open-link MESSAGE LINK]
+//   listmsgs_accessible_reader HWND OUTPUT [--open-link MESSAGE LINK [--then-count]]
+// With --then-count it asks the list for its count right after opening the
+// link (whose callback may have closed the window).
 #include <windows.h>
 
 #include <oleacc.h>
@@ -82,8 +84,14 @@ int main(int argc, char** argv) {
                 item->get_accValue(Child(k), &value);
                 line("link " + Take(linkName) + " -> " + Take(value));
                 if (argc >= 6 && std::string(argv[3]) == "--open-link" && std::atol(argv[4]) == id &&
-                    std::atol(argv[5]) == k)
+                    std::atol(argv[5]) == k) {
                     line("opened " + Hex(item->accDoDefaultAction(Child(k))));
+                    if (argc >= 7 && std::string(argv[6]) == "--then-count") {
+                        long after = -1;
+                        hr = list->get_accChildCount(&after);
+                        line("then " + Hex(hr) + " " + std::to_string(after));
+                    }
+                }
             }
             if (item) item->Release();
         }
