@@ -314,9 +314,11 @@ void ControlTest::Destroy() {
     control.reset();
     if (parent) DestroyWindow(parent);
     parent = nullptr;
-    // Each control posts a quit message when its window goes; drop it.
+    // Each control posts a quit message when its window goes; drop it, and
+    // it alone: what else is posted (a screen reader's call on its way to
+    // this thread's apartment, say) waits for its answer.
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
 }
 
