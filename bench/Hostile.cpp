@@ -102,21 +102,21 @@ void RunLink(int scale, const std::string& size, Results& results) {
         results.notes.push_back("hostile link (" + size + "): the message holds no link");
 }
 
-void AppendUtf8(std::string& out, unsigned long c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// Code points as UTF-8, through the system's own conversion.
+std::string Utf8Of(const std::wstring& wide) {
+    const int length = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+void AppendCodePoint(std::wstring& out, unsigned long c) {
+    if (c < 0x10000) {
+        out += static_cast<wchar_t>(c);
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+        out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
 }
 
@@ -134,6 +134,7 @@ void RunCopy(int scale, const std::string& size, Results& results) {
 // The texts below go to a UTF-8 control, one message each.
 void RunUtf8(const char* kind, int scale, const std::string& size, Results& results) {
     std::string body;
+    std::wstring wide;
     int units = 0;
     const std::string name(kind);
     if (name == "bytes") {  // a word of lone continuation bytes
@@ -141,21 +142,21 @@ void RunUtf8(const char* kind, int scale, const std::string& size, Results& resu
         for (int i = 0; i < units; ++i) body += static_cast<char>(0x80 + i % 64);
     } else if (name == "joiners") {
         units = 20000 * scale;
-        for (int i = 0; i < units; ++i) AppendUtf8(body, 0x200D);
+        wide.assign(static_cast<size_t>(units), L'\x200D');
     } else if (name == "flags") {
         units = 80000 * scale;
-        for (int i = 0; i < units; ++i) AppendUtf8(body, 0x1F1E6 + static_cast<unsigned long>(i % 26));
+        for (int i = 0; i < units; ++i) AppendCodePoint(wide, 0x1F1E6 + static_cast<unsigned long>(i % 26));
     } else if (name == "chain") {  // one grapheme of people joined by joiners
         units = 10000 * scale;
         for (int i = 0; i < units; ++i) {
-            if (i) AppendUtf8(body, 0x200D);
-            AppendUtf8(body, 0x1F466 + static_cast<unsigned long>(i % 4));
+            if (i) wide += L'\x200D';
+            AppendCodePoint(wide, 0x1F466 + static_cast<unsigned long>(i % 4));
         }
     } else if (name == "marks") {
         units = 40000 * scale;
-        body = "e";
-        for (int i = 0; i < units; ++i) AppendUtf8(body, 0x0301);
+        wide = L"e" + std::wstring(static_cast<size_t>(units), L'\x0301');
     }
+    if (!wide.empty()) body = Utf8Of(wide);
     Ours ours(CP_UTF8);
     if (ours.Control().TextEncoding() != CP_UTF8) {
         results.notes.push_back("hostile " + name + ": the control did not take UTF-8");

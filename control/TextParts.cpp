@@ -11,16 +11,6 @@ namespace {
 long long shapingWork = 0;
 int longestShaped = 0;
 
-bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-unsigned long CodePointAt(const wchar_t* text, int length, int at) {
-    wchar_t c = text[at];
-    if (IsHigh(c) && at + 1 < length && IsLow(text[at + 1]))
-        return 0x10000 + ((static_cast<unsigned long>(c) - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-    return c;
-}
-
 int UnitsOf(unsigned long c) { return c >= 0x10000 ? 2 : 1; }
 
 bool Marks(unsigned long c) { return c >= 0x0300 && IsMark(c); }

@@ -34,6 +34,11 @@ void DrawPart(HDC dc, int x, int y, const wchar_t* text, int length, const RECT*
               FontFallback& fallback);
 bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFallback& fallback);
 
+// The halves of a surrogate pair, and the code point that starts at unit
+// `at` of the text (a lone surrogate stands for itself).
+bool IsHigh(wchar_t c);
+bool IsLow(wchar_t c);
+unsigned long CodePointAt(const wchar_t* text, int length, int at);
 // Whether the code point belongs to the character before it (combining
 // marks, joiners, variation selectors, emoji modifiers, tags).
 bool IsMark(unsigned long c);

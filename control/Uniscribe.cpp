@@ -13,20 +13,19 @@
 
 namespace uniscribe {
 
-namespace {
-
-long long graphemeUnitsRead = 0;
-
 bool IsHigh(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// The code point that starts at `at`, or the lone surrogate there.
 unsigned long CodePointAt(const wchar_t* text, int length, int at) {
     wchar_t c = text[at];
     if (IsHigh(c) && at + 1 < length && IsLow(text[at + 1]))
         return 0x10000 + ((static_cast<unsigned long>(c) - 0xD800) << 10) + (text[at + 1] - 0xDC00);
     return c;
 }
+
+namespace {
+
+long long graphemeUnitsRead = 0;
 
 // The start of the code point that ends just before `at` (at > 0).
 int PreviousStart(const wchar_t* text, int at) {

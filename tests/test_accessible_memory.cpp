@@ -10,19 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleProbe.h"
 #include "Accessible.h"
 #include "FailingAllocator.h"
 #include "Fixture.h"
 
 namespace {
-
-VARIANT Child(long id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
 
 void FillPicture(HDC dc, RECT* rect, unsigned, unsigned) {
     FillRect(dc, rect, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));

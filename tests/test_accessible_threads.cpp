@@ -13,24 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AccessibleProbe.h"
 #include "Accessible.h"
 #include "Fixture.h"
 
 namespace {
-
-VARIANT Child(long id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
-
-std::string Hex(HRESULT hr) {
-    char text[16];
-    wsprintfA(text, "%08lx", static_cast<unsigned long>(hr));
-    return text;
-}
 
 // A body with links, one of them a word that a narrow line cuts.
 std::string Body(int i) {

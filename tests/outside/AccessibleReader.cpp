@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "../AccessibleProbe.h"
+
 namespace {
 
 std::string Utf8(const wchar_t* text, int length) {
@@ -25,20 +27,6 @@ std::string Take(BSTR text) {
     std::string out = text ? Utf8(text, static_cast<int>(SysStringLen(text))) : std::string();
     SysFreeString(text);
     return out;
-}
-
-VARIANT Child(long id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
-
-std::string Hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(hr));
-    return text;
 }
 
 }  // namespace
