@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -275,6 +276,26 @@ void SetCtrlDown(bool down) {
     GetKeyboardState(keys);
     keys[VK_CONTROL] = keys[VK_LCONTROL] = down ? 0x80 : 0;
     SetKeyboardState(keys);
+}
+
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* exception) {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "exception 0x%08lx in %s\n", static_cast<unsigned long>(code), test ? test->name() : "?");
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void Put(std::wstring& text, unsigned long c, int times) {
+    for (int i = 0; i < times; ++i) {
+        if (c >= 0x10000) {
+            text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<wchar_t>(c);
+        }
+    }
 }
 
 void PumpMessages() {

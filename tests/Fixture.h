@@ -83,6 +83,11 @@ void SetCtrlDown(bool down);
 
 // Processes every waiting message of this thread.
 void PumpMessages();
+// Wine starts its debugger on a crash and waits there: an exception filter
+// that ends the program at once, saying which test it was.
+LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* exception);
+// Appends code point `c`, `times` times, as UTF-16.
+void Put(std::wstring& text, unsigned long c, int times = 1);
 
 struct PictureCall {
     RECT rect;

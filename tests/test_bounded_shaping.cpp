@@ -14,17 +14,6 @@
 
 namespace {
 
-void Put(std::wstring& text, unsigned long c, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        if (c >= 0x10000) {
-            text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<wchar_t>(c);
-        }
-    }
-}
-
 std::string Utf8(const std::wstring& text) { return text::Utf16ToUtf8(text.data(), static_cast<int>(text.size())); }
 
 struct LongInput {

@@ -131,19 +131,6 @@ TEST_F(StressFinding, CuttingALongWordMeasuresInProportionToItsLength) {
     EXPECT_LT(longCost, 200LL * 10240);
 }
 
-namespace {
-// Wine starts its debugger on a crash and waits there: end the program at
-// once, saying which test it was.
-LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* exception) {
-    const DWORD code = exception->ExceptionRecord->ExceptionCode;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::fprintf(stderr, "exception 0x%08lx in %s\n", static_cast<unsigned long>(code), test ? test->name() : "?");
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), code);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-}  // namespace
-
 // Cutting a word of emoji in a body font one pixel high, some fifty emoji
 // to a line, measures in proportion to the word's length (a word of 1000
 // emoji used to measure about fifty times what one of 250 did: five

@@ -17,17 +17,6 @@
 
 namespace {
 
-// Wine starts its debugger on a crash and waits there: end the program at
-// once, saying which test it was.
-LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* exception) {
-    const DWORD code = exception->ExceptionRecord->ExceptionCode;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::fprintf(stderr, "exception 0x%08lx in %s\n", static_cast<unsigned long>(code), test ? test->name() : "?");
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), code);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 // Every heap of the process: the system's (Uniscribe's and GDI's blocks)
 // and the C runtime's.
 bool HeapsSound() {
@@ -36,17 +25,6 @@ bool HeapsSound() {
     for (DWORD i = 0; i < count && i < 256; ++i)
         if (!HeapValidate(heaps[i], 0, nullptr)) return false;
     return HeapValidate(GetProcessHeap(), 0, nullptr) != 0;
-}
-
-void Put(std::wstring& text, unsigned long c, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-        if (c >= 0x10000) {
-            text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<wchar_t>(c);
-        }
-    }
 }
 
 std::string Utf8(const std::wstring& text) {
