@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include <oleacc.h>
 
 #include <new>
@@ -94,12 +96,25 @@ LRESULT Serve(cListMsgs& control, WPARAM wParam, LPARAM lParam);
 
 // What every COM object of the list does alike: reference counting, and
 // answering for IUnknown, its interface and the ones it also stands for.
+// Wine's marshalling hands QueryInterface IIDs that stand in its format
+// strings at addresses two bytes off the alignment of a GUID (x86 reads
+// them all the same): the interface asked for is read bytewise, and the
+// build that stops on undefined behaviour does not stop there.
+#if defined(__GNUC__)
+#define LISTMSGS_READS_UNALIGNED __attribute__((no_sanitize("alignment")))
+#else
+#define LISTMSGS_READS_UNALIGNED
+#endif
+
 template <class Interface, class... Also>
 class cComObject : public Interface {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    LISTMSGS_READS_UNALIGNED HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(Interface) || (... || (riid == __uuidof(Also)))) {
+        IID wanted;
+        std::memcpy(&wanted, &riid, sizeof wanted);
+        if (wanted == __uuidof(IUnknown) || wanted == __uuidof(Interface) ||
+            (... || (wanted == __uuidof(Also)))) {
             *out = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
