@@ -32,8 +32,9 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
     if (dc == internal.backBufferDC) internal.backBufferCurrent = false;
     const unsigned paint = ++internal.pictureChanges;
     if (messages.empty()) return true;
-    // Fonts are put back at the end: a style may delete its fonts later.
-    HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+    // Fonts are put back at the end, even when a host's picture throws: a
+    // style may delete its fonts later.
+    gdi::ScopedSelect originalFont(dc, GetCurrentObject(dc, OBJ_FONT));
     // Made before any selection of it, so that it is deleted after the last is undone.
     const bool system = internal.highContrast;
     gdi::Owned<HPEN> systemSeparator(system ? Recoloured(separatorPen, Internal::ColorsFor(this, nullptr).separator)
@@ -65,7 +66,6 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
             LineTo(dc, client.right, y);
         }
     }
-    SelectObject(dc, originalFont);
     return complete;
 }
 

@@ -282,6 +282,40 @@ TEST_F(Hostile, AThrowingLinkCallbackStopsAtTheWindowProcedure) {
 }
 
 namespace {
+bool throwFromPicture = false;
+void ThrowingPicture(HDC dc, RECT* rect, unsigned picture, unsigned frame) {
+    RecordingPicture(dc, rect, picture, frame);
+    if (throwFromPicture) {
+        throwFromPicture = false;
+        throw std::runtime_error("picture failure");
+    }
+}
+}  // namespace
+
+// A picture that throws in the middle of a whole repaint leaves the back
+// buffer's DC with the font it had: a style font left selected there could
+// not be deleted when the style replaces it.
+TEST_F(Hostile, APictureThatThrowsLeavesTheBackBufferWithItsFont) {
+    control->RegisterEmoticon("boom", ThrowingPicture, 2, 5, 24, 24);
+    AddSamples(3);
+    control->AddMessage("Ala:", "<b>pogrubione</b> <boom> i dalej", style);
+    ASSERT_NE(control->internal.backBufferDC, nullptr);
+    const HGDIOBJ before = GetCurrentObject(control->internal.backBufferDC, OBJ_FONT);
+    throwFromPicture = true;
+    bool thrown = false;
+    try {
+        control->RedrawBackBuffer();
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    throwFromPicture = false;
+    ASSERT_TRUE(thrown) << "the picture was never drawn";
+    EXPECT_EQ(GetCurrentObject(control->internal.backBufferDC, OBJ_FONT), before);
+    control->RedrawBackBuffer();
+    ExpectSound("after the throwing picture");
+}
+
+namespace {
 
 // Counts the message boxes that show, closing each at once.
 struct DialogWatch {
