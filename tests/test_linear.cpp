@@ -12,6 +12,7 @@
 
 #include "Fixture.h"
 #include "Measure.h"
+#include "Uniscribe.h"
 
 namespace {
 
@@ -20,7 +21,14 @@ const char* const kStamp = "[12:34]";
 // Everything the counters say was done so far.
 long long WorkSoFar() {
     return cMeasurer::CharactersMeasured() + cMsgStyle::BytesParsed() + cMsgStyle::LineBreakSteps() +
-           cKeptWidths::BytesRead();
+           cKeptWidths::BytesRead() + uniscribe::GraphemeUnitsRead();
+}
+
+std::string Repeated(const std::string& unit, int n) {
+    std::string out;
+    out.reserve(unit.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
 }
 
 // Word i of a body: its number in letters, then enough letters to be wider
@@ -73,10 +81,33 @@ std::vector<LinearCase> LinearCases() {
     };
 }
 
+// UTF-8 bodies that finding graphemes could make cost the square of their
+// length: words of lone continuation bytes, runs of joiners, words of
+// regional indicators; their painting is counted too.
+std::vector<LinearCase> GraphemeCases() {
+    return {
+        {"a word of lone continuation bytes", [](int n) { return std::string(static_cast<size_t>(n), '\x80'); },
+         4000, 300, 137, false},
+        {"continuation bytes after a letter",
+         [](int n) { return std::string("a").append(static_cast<size_t>(n), '\xBF'); }, 4000, 110, 300, false},
+        {"continuation bytes between truncated sequences",
+         [](int n) { return Repeated("\xE2\x82" + std::string(40, '\x80'), n / 42); }, 4000, 300, 137, false},
+        {"a message of joiners", [](int n) { return Repeated(u8"\u200D", n); }, 4000, 300, 137, false},
+        {"a letter and joiners", [](int n) { return std::string("a").append(Repeated(u8"\u200D", n)); }, 4000, 300,
+         137, false},
+        {"marks that Wine's items cut off, one after another",
+         [](int n) { return Repeated(u8"\u0627\U0001F3FB\u064E", n / 4); }, 4000, 300, 137, false},
+        {"a word of flags", [](int n) { return Repeated(u8"\U0001F1F5\U0001F1F1", n / 2); }, 2000, 300, 137, false},
+        {"a word of one regional indicator", [](int n) { return Repeated(u8"\U0001F1FA", n); }, 2000, 300, 137,
+         false},
+    };
+}
+
 struct Work {
     long long build = 0;
     long long relayout = 0;
     long long relayoutMeasured = 0;
+    long long paint = 0;
 };
 
 class Linear : public ControlTest {
@@ -102,17 +133,25 @@ protected:
         msg.Layout(c.otherWidth, msg.top);
         work.relayout = WorkSoFar() - before;
         work.relayoutMeasured = cMeasurer::CharactersMeasured() - measured;
+        // Back as the list laid it out, so that the store stays sound.
+        msg.Layout(ClientWidth(), msg.top);
+        before = WorkSoFar();
+        WholeRepaintPixels(*control);
+        work.paint = WorkSoFar() - before;
+        EXPECT_EQ(StoreProblem(*control), "");
         return work;
     }
 
-    void CheckLinear(bool utf8) {
-        for (const LinearCase& c : LinearCases()) {
+    void CheckLinear(const std::vector<LinearCase>& cases, bool utf8, bool painting = false) {
+        for (const LinearCase& c : cases) {
             SCOPED_TRACE(c.name);
             const Work single = WorkOf(c, c.n, utf8);
             const Work twice = WorkOf(c, 2 * c.n, utf8);
             EXPECT_LE(twice.build, 2.2 * single.build) << "first layout: " << single.build << ", then " << twice.build;
             EXPECT_LE(twice.relayout, 2.2 * single.relayout)
                 << "re-layout: " << single.relayout << ", then " << twice.relayout;
+            if (painting)
+                EXPECT_LE(twice.paint, 2.2 * single.paint) << "painting: " << single.paint << ", then " << twice.paint;
             if (c.keptWidths && !utf8) {
                 EXPECT_EQ(single.relayoutMeasured, 0) << "the cut words were measured again";
                 EXPECT_EQ(twice.relayoutMeasured, 0) << "the cut words were measured again";
@@ -123,9 +162,11 @@ protected:
 
 }  // namespace
 
-TEST_F(Linear, HostileBodiesCostInProportionToTheirLength) { CheckLinear(false); }
+TEST_F(Linear, HostileBodiesCostInProportionToTheirLength) { CheckLinear(LinearCases(), false); }
 
-TEST_F(Linear, Utf8HostileBodiesCostInProportionToTheirLength) { CheckLinear(true); }
+TEST_F(Linear, Utf8HostileBodiesCostInProportionToTheirLength) { CheckLinear(LinearCases(), true); }
+
+TEST_F(Linear, HostileGraphemesCostInProportionToTheirLength) { CheckLinear(GraphemeCases(), true, true); }
 
 // One search finds each '>': a body of '<' has each byte read a few times,
 // not the rest of the body at every '<'.
