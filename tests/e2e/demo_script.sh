@@ -26,6 +26,9 @@ for tool in Xvfb xdotool convert wine wineserver; do
     command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs the tools)"
 done
 
+# shellcheck source=display.sh
+. "$here/display.sh"
+
 xvfb_pid=
 run_pid=
 cleanup() {
@@ -89,16 +92,7 @@ say "ok: on a display nobody serves the script says so in one line and fails"
 
 # --- the user's display at 144 DPI: the screenshot is saved ------------------
 
-rm -f "$work/display"
-Xvfb -displayfd 9 -screen 0 1536x1152x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq $((timeout * 10))); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display within ${timeout}s"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_display 1536x1152x24
 say "display $DISPLAY"
 
 "$root/scripts/run-demo.sh" "$work" demo 144 >"$work/desktop.out" 2>"$work/desktop.err" &

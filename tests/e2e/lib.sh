@@ -19,6 +19,9 @@ for tool in Xvfb xdotool import convert xclip python3 wine wineserver; do
     command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/setup.sh installs the tools)"
 done
 
+# shellcheck source=display.sh
+. "$here/display.sh"
+
 xvfb_pid=
 app_pid=
 notepad_pid=
@@ -40,18 +43,9 @@ trap stop_session EXIT
 start_session() {
     local prefix
     mkdir -p "$work"
-    rm -f "$work/display"
     prefix=$("$root/scripts/wine-prefix.sh" "$work" "$1") || fail "cannot make the Wine prefix"
     export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    Xvfb -displayfd 9 -screen 0 "${2}x24" -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq $((timeout * 10))); do
-        [ -s "$work/display" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "Xvfb gave no display within ${timeout}s"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    start_display "${2}x24"
     say "display $DISPLAY, prefix $WINEPREFIX"
 }
 
