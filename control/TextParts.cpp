@@ -83,25 +83,14 @@ void CutAt(Plan& p, size_t row, size_t upTo, size_t& first, int& extra, size_t& 
 void MakePlan(const wchar_t* text, int length, Plan& p) {
     // Marks past the limit of a row are left out.
     p.kept.clear();
-    p.shown.clear();
     int row = 0;
-    for (int i = 0; i < length;) {
-        const unsigned long c = CodePointAt(text, length, i);
-        const int units = UnitsOf(c);
-        row = Marks(c) ? row + 1 : 0;
-        if (row > mostMarksInARow) {
-            if (p.kept.empty()) {
-                p.shown.assign(text, static_cast<size_t>(i));
-                for (int k = 0; k < i; ++k) p.kept.push_back(k);
-            }
-        } else if (!p.kept.empty()) {
-            for (int k = i; k < i + units; ++k) {
-                p.shown += text[k];
-                p.kept.push_back(k);
-            }
-        }
-        i += units;
-    }
+    LeaveOut(
+        text, length,
+        [&row](unsigned long c) {
+            row = Marks(c) ? row + 1 : 0;
+            return row > mostMarksInARow;
+        },
+        p.shown, &p.kept);
     p.text = p.kept.empty() ? text : p.shown.data();
     p.length = p.kept.empty() ? length : static_cast<int>(p.shown.size());
     const wchar_t* t = p.text;

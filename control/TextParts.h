@@ -8,6 +8,9 @@
 // whole, exactly as before. Internal; not installed.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Uniscribe.h"
 
 namespace uniscribe {
@@ -39,6 +42,38 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
 bool IsHigh(wchar_t c);
 bool IsLow(wchar_t c);
 unsigned long CodePointAt(const wchar_t* text, int length, int at);
+// Copies the text into `out` without the code points `leave` picks (asked
+// once each, in order), and the index in `text` of each unit kept into
+// `kept` when given. False, with nothing written, when it picks none: `out`
+// may then be the buffer `text` stands in.
+template <class Leave>
+bool LeaveOut(const wchar_t* text, int length, Leave leave, std::wstring& out, std::vector<int>* kept) {
+    int i = 0;
+    int first = -1;
+    while (i < length && first < 0) {
+        const unsigned long c = CodePointAt(text, length, i);
+        if (leave(c)) first = i;
+        i += c >= 0x10000 ? 2 : 1;
+    }
+    if (first < 0) return false;
+    out.assign(text, static_cast<size_t>(first));
+    if (kept) {
+        kept->resize(static_cast<size_t>(first));
+        for (int k = 0; k < first; ++k) (*kept)[static_cast<size_t>(k)] = k;
+    }
+    while (i < length) {
+        const unsigned long c = CodePointAt(text, length, i);
+        const int units = c >= 0x10000 ? 2 : 1;
+        if (!leave(c)) {
+            for (int k = i; k < i + units && k < length; ++k) {
+                out += text[k];
+                if (kept) kept->push_back(k);
+            }
+        }
+        i += units;
+    }
+    return true;
+}
 // Whether the code point belongs to the character before it (combining
 // marks, joiners, variation selectors, emoji modifiers, tags).
 bool IsMark(unsigned long c);

@@ -178,18 +178,11 @@ bool TooSmallForShaping(HDC dc) { return FontHeight(dc) < 4; }
 // (in most faces): at that size text goes without its marks. `kept` gets
 // the index in `text` of every unit left.
 void WithoutMarks(const wchar_t* text, int length, std::wstring& out, std::vector<int>* kept) {
-    out.clear();
-    if (kept) kept->clear();
-    for (int i = 0; i < length;) {
-        unsigned long c = CodePointAt(text, length, i);
-        int units = c >= 0x10000 ? 2 : 1;
-        if (!IsExtend(c) || c < 0x0300) {
-            for (int k = 0; k < units && i + k < length; ++k) {
-                out += text[i + k];
-                if (kept) kept->push_back(i + k);
-            }
-        }
-        i += units;
+    if (LeaveOut(text, length, [](unsigned long c) { return IsExtend(c) && c >= 0x0300; }, out, kept)) return;
+    out.assign(text, static_cast<size_t>(length > 0 ? length : 0));
+    if (kept) {
+        kept->resize(out.size());
+        for (size_t k = 0; k < out.size(); ++k) (*kept)[k] = static_cast<int>(k);
     }
 }
 
@@ -315,30 +308,7 @@ bool IsIgnorable(unsigned long c) {
 bool IsVariationSelector(unsigned long c) { return In(c, 0xFE00, 0xFE0F) || In(c, 0xE0100, 0xE01EF); }
 
 bool WithoutSelectors(const wchar_t* text, int length, std::wstring& out, std::vector<int>* kept) {
-    int i = 0;
-    while (i < length) {
-        const unsigned long c = CodePointAt(text, length, i);
-        if (IsVariationSelector(c)) break;
-        i += c >= 0x10000 ? 2 : 1;
-    }
-    if (i >= length) return false;
-    out.assign(text, static_cast<size_t>(i));
-    if (kept) {
-        kept->resize(static_cast<size_t>(i));
-        for (int k = 0; k < i; ++k) (*kept)[static_cast<size_t>(k)] = k;
-    }
-    while (i < length) {
-        const unsigned long c = CodePointAt(text, length, i);
-        const int units = c >= 0x10000 ? 2 : 1;
-        if (!IsVariationSelector(c)) {
-            for (int k = 0; k < units; ++k) {
-                out += text[i + k];
-                if (kept) kept->push_back(i + k);
-            }
-        }
-        i += units;
-    }
-    return true;
+    return LeaveOut(text, length, IsVariationSelector, out, kept);
 }
 
 bool SameLook(const LOGFONTW& a, const LOGFONTW& b) {
