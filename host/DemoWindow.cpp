@@ -78,8 +78,11 @@ void OnCreate(HWND window) {
         SetWindowLongPtrA(inputBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputBoxProc)));
     ShowWindow(inputBox, SW_SHOW);
 
-    if (control) parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
-    if (control) control->showLinkTargets = true;
+    if (control) {
+        parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
+        // A link's words may hide where it goes: the pointer on it tells.
+        control->showLinkTargets = true;
+    }
 }
 
 void Layout(int width, int height) {
