@@ -1,31 +1,31 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
   control/ListMsgs.cpp
-  control/MessageStore.cpp
   control/Window.cpp
-  control/Animation.cpp
-  control/Msg.cpp
-  control/Markup.cpp
-  control/LineBreak.cpp
-  control/Paint.cpp
-  control/Selection.cpp
-  control/LinkTooltip.cpp
-  control/Clipboard.cpp
-  control/HtmlFormat.cpp
-  control/Gdi.cpp
-  control/Style.cpp
-  control/Measure.cpp
-  control/TextEncoding.cpp
-  control/Encoding.cpp
-  control/Uniscribe.cpp
-  control/TextParts.cpp
-  control/WidthCache.cpp
-  control/HighContrast.cpp
-  control/Accessible.cpp
-  control/AccessibleEvents.cpp
-  control/AccessibleConnection.cpp
-  control/AccessibleText.cpp
-  control/DisplayScale.cpp
+  control/access/Accessible.cpp
+  control/access/AccessibleConnection.cpp
+  control/access/AccessibleEvents.cpp
+  control/access/AccessibleText.cpp
+  control/clipboard/Clipboard.cpp
+  control/clipboard/HtmlFormat.cpp
+  control/input/LinkTooltip.cpp
+  control/input/Selection.cpp
+  control/model/LineBreak.cpp
+  control/model/Markup.cpp
+  control/model/MessageStore.cpp
+  control/model/Msg.cpp
+  control/model/Style.cpp
+  control/platform/DisplayScale.cpp
+  control/platform/Gdi.cpp
+  control/platform/HighContrast.cpp
+  control/text/Encoding.cpp
+  control/text/Measure.cpp
+  control/text/TextEncoding.cpp
+  control/text/TextParts.cpp
+  control/text/Uniscribe.cpp
+  control/text/WidthCache.cpp
+  control/view/Animation.cpp
+  control/view/Paint.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

@@ -1,12 +1,12 @@
 // The control object: construction, destruction, setters, styles, emoticons.
 #include "ListMsgs.h"
-#include "Uniscribe.h"
+#include "text/Uniscribe.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "Gdi.h"
-#include "WidthCache.h"
+#include "platform/Gdi.h"
+#include "text/WidthCache.h"
 
 cError::cError(const char* message) {
     std::memset(text, 0, sizeof text);

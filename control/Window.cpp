@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <new>
 
-#include "Accessible.h"
-#include "Gdi.h"
-#include "LinkTooltip.h"
+#include "access/Accessible.h"
+#include "platform/Gdi.h"
+#include "input/LinkTooltip.h"
 #include "ListMsgs.h"
-#include "Measure.h"
-#include "WidthCache.h"
+#include "text/Measure.h"
+#include "text/WidthCache.h"
 
 void RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass = {};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AccessibleProbe.h"
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "DemoContent.h"
 #include "Fixture.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AccessibleProbe.h"
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "FailingAllocator.h"
 #include "Fixture.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "AccessibleProbe.h"
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "Fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "FailingAllocator.h"
 #include "Fixture.h"
-#include "TextEncoding.h"
+#include "text/TextEncoding.h"
 
 
 namespace {

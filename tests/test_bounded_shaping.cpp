@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "TextEncoding.h"
-#include "TextParts.h"
+#include "text/TextEncoding.h"
+#include "text/TextParts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "Uniscribe.h"
+#include "text/Uniscribe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "Measure.h"
+#include "text/Measure.h"
 
 namespace {
 

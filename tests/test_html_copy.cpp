@@ -14,7 +14,7 @@
 
 #include "FailingAllocator.h"
 #include "Fixture.h"
-#include "HtmlFormat.h"
+#include "clipboard/HtmlFormat.h"
 
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "Measure.h"
-#include "Uniscribe.h"
+#include "text/Measure.h"
+#include "text/Uniscribe.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "LinkTooltip.h"
+#include "input/LinkTooltip.h"
 
 namespace {
 

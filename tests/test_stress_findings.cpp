@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Fixture.h"
-#include "Measure.h"
+#include "text/Measure.h"
 
 namespace {
 LPARAM PointParam(int x, int y) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "TextEncoding.h"
+#include "text/TextEncoding.h"
 
 namespace {
 

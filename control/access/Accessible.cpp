@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <new>
 
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "ListMsgs.h"
-#include "TextEncoding.h"
+#include "text/TextEncoding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "ListMsgs.h"
-#include "Measure.h"
+#include "text/Measure.h"
 
 namespace {
 

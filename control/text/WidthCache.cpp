@@ -1,4 +1,4 @@
-#include "WidthCache.h"
+#include "text/WidthCache.h"
 
 #include <cstdint>
 #include <cstring>

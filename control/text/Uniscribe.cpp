@@ -2,14 +2,14 @@
 // wrong (shaping, right-to-left runs, glyphs from other fonts) goes through
 // ScriptString*, with font fallback; the grapheme rules that say where a
 // word may be cut sit here too.
-#include "Uniscribe.h"
+#include "text/Uniscribe.h"
 
 #include <usp10.h>
 
 #include <algorithm>
 
-#include "Gdi.h"
-#include "TextParts.h"
+#include "platform/Gdi.h"
+#include "text/TextParts.h"
 
 namespace uniscribe {
 

@@ -1,5 +1,5 @@
 // The DPI of the list's window, as the system tells it.
-#include "Gdi.h"
+#include "platform/Gdi.h"
 #include "ListMsgs.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "ListMsgs.h"
 
 namespace accessible {

@@ -1,5 +1,5 @@
 // High contrast: the list paints with the system's colours while it is on.
-#include "Gdi.h"
+#include "platform/Gdi.h"
 #include "ListMsgs.h"
 
 namespace {

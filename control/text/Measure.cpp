@@ -1,12 +1,12 @@
-#include "Measure.h"
+#include "text/Measure.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
 
-#include "TextEncoding.h"
-#include "WidthCache.h"
+#include "text/TextEncoding.h"
+#include "text/WidthCache.h"
 
 namespace {
 long long charactersMeasured = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ListMsgs.h"
-#include "Measure.h"
+#include "text/Measure.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // asked about last, and the count of live objects.
 #include <new>
 
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "ListMsgs.h"
 
 cAccessibleConnection::cAccessibleConnection(cListMsgs* owner)

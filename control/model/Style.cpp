@@ -1,9 +1,9 @@
 // Message styles: defaults, the GDI objects they own, and their setters.
 #include "MsgStyle.h"
 
-#include "Gdi.h"
+#include "platform/Gdi.h"
 #include "ListMsgs.h"
-#include "WidthCache.h"
+#include "text/WidthCache.h"
 
 cMsgStyle::cMsgStyle(int styleNumber, cListMsgs* styleOwner) : number(styleNumber), owner(styleOwner) {
     backgroundBrush = gdi::MakeBrush(backgroundColor);

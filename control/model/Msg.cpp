@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "ListMsgs.h"
-#include "Measure.h"
+#include "text/Measure.h"
 
 struct cLinkTarget::Shared {
     long references;

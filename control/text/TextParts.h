@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Uniscribe.h"
+#include "text/Uniscribe.h"
 
 namespace uniscribe {
 

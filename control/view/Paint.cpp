@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "Gdi.h"
+#include "platform/Gdi.h"
 #include "ListMsgs.h"
-#include "Measure.h"
+#include "text/Measure.h"
 
 int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
     int p = ScrollPosition();

@@ -1,6 +1,6 @@
 // Measure, Draw and Analyse: the text goes to Uniscribe and GDI whole when
 // it can, else in parts (see TextParts.h for why and how large).
-#include "TextParts.h"
+#include "text/TextParts.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The selection as HTML: the markup replayed as the parser reads it, written
 // out as well-nested elements in UTF-8, and the CF_HTML block around it.
-#include "HtmlFormat.h"
-#include "TextEncoding.h"
+#include "clipboard/HtmlFormat.h"
+#include "text/TextEncoding.h"
 
 #include <windows.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "HtmlFormat.h"
+#include "clipboard/HtmlFormat.h"
 #include "ListMsgs.h"
-#include "TextEncoding.h"
+#include "text/TextEncoding.h"
 
 namespace {
 

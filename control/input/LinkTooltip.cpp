@@ -1,15 +1,15 @@
 // The tooltip over links: the common controls' own, in wide text whatever
 // the list's encoding, in the system's tooltip font at the list's DPI.
-#include "LinkTooltip.h"
+#include "input/LinkTooltip.h"
 
 #include <commctrl.h>
 
 #include <new>
 #include <vector>
 
-#include "Gdi.h"
+#include "platform/Gdi.h"
 #include "ListMsgs.h"
-#include "TextEncoding.h"
+#include "text/TextEncoding.h"
 
 namespace {
 

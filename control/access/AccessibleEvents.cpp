@@ -5,9 +5,9 @@
 
 #include <uiautomationcore.h>
 
-#include "Accessible.h"
+#include "access/Accessible.h"
 #include "ListMsgs.h"
-#include "TextEncoding.h"
+#include "text/TextEncoding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Uniscribe.h"
+#include "text/Uniscribe.h"
 
 // Draws `length` bytes of text with its top left corner at (x, y), in the
 // DC's font, colours and background mode; clipped to `clip` when given.

@@ -2,7 +2,7 @@
 // visible messages in the back buffer.
 #include <algorithm>
 
-#include "Gdi.h"
+#include "platform/Gdi.h"
 #include "ListMsgs.h"
 
 void cListMsgs::OnTimer() {

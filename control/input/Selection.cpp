@@ -1,7 +1,7 @@
 // Hit tests, mouse selection and links.
 #include <algorithm>
 
-#include "LinkTooltip.h"
+#include "input/LinkTooltip.h"
 #include "ListMsgs.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ListMsgs.h"
-#include "TextEncoding.h"
-#include "Uniscribe.h"
+#include "text/TextEncoding.h"
+#include "text/Uniscribe.h"
 
 int cListMsgs::SetTextEncoding(UINT codePage) {
     if (!messages.empty()) return -1;
