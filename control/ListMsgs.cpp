@@ -1,5 +1,6 @@
 // The control object: construction, destruction, setters, styles, emoticons.
 #include "ListMsgs.h"
+#include "Parts.h"
 #include "text/Uniscribe.h"
 
 #include <cstring>
@@ -13,7 +14,7 @@ cError::cError(const char* message) {
     std::strncpy(text, message, sizeof text - 1);
 }
 
-cListMsgs::cListMsgs(HWND parent, HINSTANCE instance) {
+cListMsgs::cListMsgs(HWND parent, HINSTANCE instance) : parts(new cListParts(*this)) {
     internal.widths = new cWidthCache;
     backgroundBrush = gdi::MakeBrush(backgroundColor);
     separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, separatorColor);

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class FontFallback;
 class cWidthCache;
 class cAccessibleConnection;
 class cLinkTooltip;
+class cListParts;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
 struct ListMsgsMessage {
@@ -355,7 +357,12 @@ public:
         static void FillBackground(const cListMsgs& control, HDC dc, const RECT& area);
     } internal;
 
+    // The parts the list is made of (control/Parts.h), each owning its own
+    // state; made before the window, gone after it.
+    cListParts& Parts() const { return *parts; }
+
 private:
+    std::unique_ptr<cListParts> parts;
     struct ReaderPlace;
     ReaderPlace PlaceOfView() const;
     // Whether a view `viewHeight` tall at `position` shows the end of a list

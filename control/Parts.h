@@ -1,0 +1,50 @@
+// The parts of one list, owned by the list and connected by it. Each part
+// keeps its own state behind its own header; a part reaches another only
+// through what is handed to it here (a reference in its constructor, or the
+// facade's own implementation of the doors the part declares).
+// Facade code only: the parts' headers never include this one.
+#pragma once
+
+#include "ListMsgs.h"
+
+// platform
+
+// text
+
+// model
+
+// view
+
+// input
+
+// clipboard
+
+// access
+
+class cListParts {
+public:
+    explicit cListParts(cListMsgs& owner) : list(owner) {}
+    cListParts(const cListParts&) = delete;
+    cListParts& operator=(const cListParts&) = delete;
+
+    // The list the parts belong to; made first, so that every part below
+    // may be handed it (or a door to it) in its member initializer.
+    cListMsgs& list;
+
+    // The parts, in the order they are made: one may be handed only those
+    // above it.
+
+    // platform
+
+    // text
+
+    // model
+
+    // view
+
+    // input
+
+    // clipboard
+
+    // access
+};
