@@ -1,5 +1,6 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
+  control/ConnectAccess.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp

@@ -1,4 +1,4 @@
-// The control's side of accessibility: WM_GETOBJECT, the focused message,
+// The list's side of accessibility: WM_GETOBJECT, the focused message,
 // and the events that tell screen readers what changed.
 #include <algorithm>
 #include <new>
@@ -6,7 +6,9 @@
 #include <uiautomationcore.h>
 
 #include "access/Accessible.h"
-#include "ListMsgs.h"
+#include "access/ListAccess.h"
+#include "Limits.h"
+#include "Msg.h"
 #include "text/TextEncoding.h"
 
 namespace {
@@ -73,9 +75,9 @@ public:
         if (!host) return E_POINTER;
         *host = nullptr;
         const HRESULT hr = connection_->OnWindowThread([&]() -> HRESULT {
-            cListMsgs* control = connection_->control;
-            if (!control) return elementNotAvailable;
-            return Uia().hostProviderFromHwnd ? Uia().hostProviderFromHwnd(control->hwnd, host) : S_OK;
+            cListAccess* list = connection_->list;
+            if (!list) return elementNotAvailable;
+            return Uia().hostProviderFromHwnd ? Uia().hostProviderFromHwnd(list->Doors().Window(), host) : S_OK;
         });
         return hr == CO_E_OBJNOTCONNECTED ? elementNotAvailable : hr;
     }
@@ -84,27 +86,23 @@ private:
     ~cNotificationSource() override { connection_->Release(); }
     HRESULT Connected() {
         const HRESULT hr = connection_->OnWindowThread(
-            [&]() -> HRESULT { return connection_->control ? S_OK : elementNotAvailable; });
+            [&]() -> HRESULT { return connection_->list ? S_OK : elementNotAvailable; });
         return hr == CO_E_OBJNOTCONNECTED ? elementNotAvailable : hr;
     }
     cAccessibleConnection* connection_;
 };
-
-bool IsMessage(const cListMsgs& control, int index) {
-    return index >= 0 && index < static_cast<int>(control.messages.size());
-}
 
 }  // namespace
 
 void accessible::SetNotificationRaiser(RaiseNotificationProc raiser) { replacedRaiser = raiser; }
 
 IRawElementProviderSimple* cAccessibleConnection::Provider() {
-    if (!provider_ && control) provider_ = new (std::nothrow) cNotificationSource(this);
+    if (!provider_ && list) provider_ = new (std::nothrow) cNotificationSource(this);
     return provider_;
 }
 
 void cAccessibleConnection::Disconnect() {
-    control = nullptr;
+    list = nullptr;
     // Each holds a reference to this connection: released last.
     if (IAccessible* root = root_) {
         root_ = nullptr;
@@ -116,11 +114,35 @@ void cAccessibleConnection::Disconnect() {
     }
 }
 
-LRESULT cListMsgs::OnGetObject(WPARAM wParam, LPARAM lParam) {
+cListAccess::~cListAccess() { Disconnect(); }
+
+cAccessibleConnection* cListAccess::Connection() {
+    if (!connection_) connection_ = new (std::nothrow) cAccessibleConnection(this, doors_.Window());
+    return connection_;
+}
+
+void cListAccess::Disconnect() {
+    if (cAccessibleConnection* connection = connection_) {
+        connection_ = nullptr;
+        connection->Disconnect();
+        connection->Release();
+    }
+}
+
+LRESULT cListAccess::Serve(WPARAM wParam, LPARAM lParam) {
+    // Only the list's own objects know the connection's address.
+    cAccessibleConnection* connection = connection_;
+    if (!connection || wParam != reinterpret_cast<WPARAM>(connection) || !lParam) return 0;
+    auto* call = reinterpret_cast<accessible::Call*>(lParam);
+    call->result = call->run(call->work);
+    return 1;
+}
+
+LRESULT cListAccess::OnGetObject(WPARAM wParam, LPARAM lParam) {
     // The id comes as a DWORD; a 64-bit lParam may carry it sign-extended or not.
-    if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT) || !hwnd) return 0;
-    if (!internal.accessible) internal.accessible = new (std::nothrow) cAccessibleConnection(this);
-    IAccessible* root = internal.accessible ? internal.accessible->Root() : nullptr;
+    if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT) || !doors_.Window()) return 0;
+    cAccessibleConnection* connection = Connection();
+    IAccessible* root = connection ? connection->Root() : nullptr;
     if (!root) return 0;
     LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, root);
     if (static_cast<HRESULT>(result) == CO_E_NOTINITIALIZED) {
@@ -135,56 +157,58 @@ LRESULT cListMsgs::OnGetObject(WPARAM wParam, LPARAM lParam) {
     return result > 0 ? result : 0;
 }
 
-void cListMsgs::OnSetFocus() {
-    if (!IsMessage(*this, internal.focusedMessage)) internal.focusedMessage = MessageFollowingView();
+void cListAccess::OnSetFocus() {
+    if (!IsMessage(focusedMessage_)) focusedMessage_ = MessageFollowingView();
     AnnounceFocus();
 }
 
-void cListMsgs::OnKillFocus() {}
+void cListAccess::OnKillFocus() {}
 
-int cListMsgs::MessageFollowingView() const {
-    const int n = static_cast<int>(messages.size());
+int cListAccess::MessageFollowingView() const {
+    const int n = doors_.MessageCount();
     if (n == 0) return -1;
-    const int p = ScrollPosition();
-    const long long bottom = static_cast<long long>(p) + ClientHeight();
-    int top = std::min(FirstMessageReaching(p), n - 1);
+    const int p = doors_.ScrollPosition();
+    const long long bottom = static_cast<long long>(p) + doors_.ClientHeight();
+    int top = std::min(doors_.FirstMessageReaching(p), n - 1);
     for (int i = top; i < n; ++i) {
-        const cMsg& msg = messages[i];
+        const cMsg& msg = doors_.Message(i);
         if (msg.top > bottom) break;
         if (msg.top >= p && static_cast<long long>(msg.top) + msg.height <= bottom) return i;
     }
     return top;
 }
 
-void cListMsgs::FocusMessage(int index, bool show) {
-    if (!IsMessage(*this, index)) return;
-    internal.focusedMessage = index;
-    if (show && hwnd) {
-        const cMsg& msg = messages[index];
-        const int p = ScrollPosition();
-        const long long bottom = static_cast<long long>(p) + ClientHeight();
-        const bool whole = msg.top >= p && static_cast<long long>(msg.top) + msg.height <= bottom;
+void cListAccess::FocusMessage(int index, bool show) {
+    if (!IsMessage(index)) return;
+    focusedMessage_ = index;
+    if (show && doors_.Window()) {
+        const cMsg& msg = doors_.Message(index);
+        const int top = msg.top, height = msg.height;
+        const int p = doors_.ScrollPosition();
+        const int clientHeight = doors_.ClientHeight();
+        const long long bottom = static_cast<long long>(p) + clientHeight;
+        const bool whole = top >= p && static_cast<long long>(top) + height <= bottom;
         if (!whole) {
             // Its top at the top of the view, or its end at the bottom when
             // it lies below and fits.
-            long long to = msg.top;
-            if (msg.top > p && msg.height <= ClientHeight()) to = static_cast<long long>(msg.top) + msg.height - ClientHeight();
-            ScrollTo(ListMsgsLimits::Clamp(to, 0, ListMsgsLimits::maxListHeight));
+            long long to = top;
+            if (top > p && height <= clientHeight) to = static_cast<long long>(top) + height - clientHeight;
+            doors_.ScrollTo(ListMsgsLimits::Clamp(to, 0, ListMsgsLimits::maxListHeight));
         }
     }
     AnnounceFocus();
 }
 
-void cListMsgs::FocusAfterKey(WPARAM virtualKey, int positionBefore) {
-    const int n = static_cast<int>(messages.size());
+void cListAccess::FocusAfterKey(WPARAM virtualKey, int positionBefore) {
+    const int n = doors_.MessageCount();
     if (n == 0) return;
-    int next = internal.focusedMessage;
-    if (ScrollPosition() != positionBefore) {
+    int next = focusedMessage_;
+    if (doors_.ScrollPosition() != positionBefore) {
         next = MessageFollowingView();
     } else {
         // The view stood still: it shows an end of the list, and the focus
         // walks through the messages there.
-        const int current = IsMessage(*this, next) ? next : MessageFollowingView();
+        const int current = IsMessage(next) ? next : MessageFollowingView();
         switch (virtualKey) {
             case VK_DOWN:
             case VK_NEXT: next = std::min(current + 1, n - 1); break;
@@ -195,43 +219,44 @@ void cListMsgs::FocusAfterKey(WPARAM virtualKey, int positionBefore) {
             default: return;
         }
     }
-    if (next == internal.focusedMessage) return;
-    internal.focusedMessage = next;
+    if (next == focusedMessage_) return;
+    focusedMessage_ = next;
     AnnounceFocus();
 }
 
-void cListMsgs::AnnounceFocus() {
-    if (!hwnd || GetFocus() != hwnd) return;
-    const LONG child = IsMessage(*this, internal.focusedMessage) ? internal.focusedMessage + 1 : CHILDID_SELF;
-    NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, child);
+void cListAccess::AnnounceFocus() {
+    HWND window = doors_.Window();
+    if (!window || GetFocus() != window) return;
+    const LONG child = IsMessage(focusedMessage_) ? focusedMessage_ + 1 : CHILDID_SELF;
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, child);
 }
 
-void cListMsgs::AnnounceSelection() {
-    if (hwnd) NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, hwnd, OBJID_CLIENT, CHILDID_SELF);
+void cListAccess::AnnounceSelection() {
+    if (HWND window = doors_.Window()) NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void cListMsgs::AnnounceReorder() {
-    if (hwnd) NotifyWinEvent(EVENT_OBJECT_REORDER, hwnd, OBJID_CLIENT, CHILDID_SELF);
+void cListAccess::AnnounceReorder() {
+    if (HWND window = doors_.Window()) NotifyWinEvent(EVENT_OBJECT_REORDER, window, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void cListMsgs::AnnounceMessage(int index) {
-    if (!hwnd || !IsMessage(*this, index)) return;
-    NotifyWinEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_CLIENT, index + 1);
+void cListAccess::AnnounceMessage(int index) {
+    if (!doors_.Window() || !IsMessage(index)) return;
+    NotifyWinEvent(EVENT_OBJECT_CREATE, doors_.Window(), OBJID_CLIENT, index + 1);
     AnnounceReorder();
     // Narrator reads a notification without the user moving to the message.
     accessible::RaiseNotificationProc raise = replacedRaiser ? replacedRaiser : Uia().raise;
-    if (!raise || !hwnd) return;
+    if (!raise || !doors_.Window()) return;
     if (!replacedRaiser && Uia().clientsAreListening && !Uia().clientsAreListening()) return;
-    if (!internal.accessible) internal.accessible = new (std::nothrow) cAccessibleConnection(this);
-    IRawElementProviderSimple* source = internal.accessible ? internal.accessible->Provider() : nullptr;
+    cAccessibleConnection* connection = Connection();
+    IRawElementProviderSimple* source = connection ? connection->Provider() : nullptr;
     if (!source) return;
     BSTR text = nullptr;
     try {
-        text = SysAllocString(text::ToUtf16(accessible::Announcement(messages[index]), internal.utf8).c_str());
+        text = SysAllocString(text::ToUtf16(accessible::Announcement(doors_.Message(index)), doors_.Utf8()).c_str());
     } catch (const std::bad_alloc&) {
         return;
     }
-    // Held across the call: a host or the system may re-enter the control.
+    // Held across the call: a host or the system may re-enter the list.
     source->AddRef();
     BSTR activity = SysAllocString(L"ListMsgs.NewMessage");
     if (text && activity) raise(source, accessible::notificationItemAdded, accessible::notificationMostRecent, text, activity);
