@@ -7,6 +7,7 @@ set(LISTMSGS_SOURCES
   control/access/AccessibleConnection.cpp
   control/access/AccessibleEvents.cpp
   control/access/AccessibleText.cpp
+  control/access/ListAccess.cpp
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
   control/input/LinkTooltip.cpp

@@ -1,6 +1,6 @@
 // What screen readers get of the list: the text they speak for a message and
 // its links (built as data from the message's elements), the connection the
-// list's IAccessible objects reach the control through, and the UI
+// IAccessible objects reach the list through, and the UI
 // Automation notification of a new message. Internal; not installed.
 #pragma once
 
