@@ -1,11 +1,13 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
+  control/ConnectAccess.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
   control/access/AccessibleConnection.cpp
   control/access/AccessibleEvents.cpp
   control/access/AccessibleText.cpp
+  control/access/ListAccess.cpp
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
   control/input/LinkTooltip.cpp

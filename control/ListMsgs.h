@@ -21,7 +21,6 @@ namespace uniscribe {
 class FontFallback;
 }
 class cWidthCache;
-class cAccessibleConnection;
 class cLinkTooltip;
 class cListParts;
 
@@ -184,7 +183,7 @@ public:
     // The message screen readers are on: after the keys scroll, the first
     // message wholly in view (or the one at the top when none is); -1 with
     // no messages.
-    int FocusedMessage() const { return internal.focusedMessage; }
+    int FocusedMessage() const;
     // Makes message `index` the focused one, scrolled into view when `show`.
     void FocusMessage(int index, bool show);
     // Selects messages first..last whole, as a drag over them would.
@@ -321,11 +320,6 @@ public:
         bool redrawOff = false;
         bool addedWhileOff = false;
         bool repaintWhileOff = false;
-        // Accessibility: the link the list's IAccessible objects reach the
-        // control through (shared with them; cut when the window goes), and
-        // the message screen readers are on.
-        cAccessibleConnection* accessible = nullptr;
-        int focusedMessage = -1;
         // The tooltip showLinkTargets shows (owned; made at the first link
         // the pointer rests on, destroyed with the window).
         cLinkTooltip* linkTooltip = nullptr;
@@ -390,18 +384,6 @@ private:
     void SetPointerCursor(HCURSOR cursor);
     void FinishLinkPress(int x, int contentY);
     void MarkRange(int first, int last);
-    // Tells screen readers what changed: a message added at the end, many
-    // added at once, the selection, the focused message.
-    void AnnounceMessage(int index);
-    void AnnounceReorder();
-    void AnnounceSelection();
-    void AnnounceFocus();
-    // The message the focus goes to when the view moved: the first wholly
-    // in view, or the one at the top when none is.
-    int MessageFollowingView() const;
-    // After a scrolling key: the focus follows the view; at the list's ends,
-    // where the view cannot move, it steps on to the next message instead.
-    void FocusAfterKey(WPARAM virtualKey, int positionBefore);
     // The DPI of the list's window as the system tells it.
     int WindowDpi() const;
     void MakeSeparatorPen();

@@ -20,6 +20,7 @@
 // clipboard
 
 // access
+#include "ConnectAccess.h"
 
 class cListParts {
 public:
@@ -47,4 +48,6 @@ public:
     // clipboard
 
     // access
+    cAccessDoorsFromList accessDoors{list};
+    cListAccess access{accessDoors};
 };

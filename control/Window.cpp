@@ -6,6 +6,7 @@
 #include "platform/Gdi.h"
 #include "input/LinkTooltip.h"
 #include "ListMsgs.h"
+#include "Parts.h"
 #include "text/Measure.h"
 #include "text/WidthCache.h"
 
@@ -140,11 +141,7 @@ void cListMsgs::OnDestroy() {
     FreeBackBuffer();
     // Screen readers may hold the list's objects for longer: from now on
     // they answer that they are disconnected.
-    if (cAccessibleConnection* connection = internal.accessible) {
-        internal.accessible = nullptr;
-        connection->Disconnect();
-        connection->Release();
-    }
+    Parts().access.Disconnect();
     hwnd = nullptr;
 }
 
@@ -570,6 +567,6 @@ int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
         default: break;
     }
     ScrollTo(position);
-    FocusAfterKey(virtualKey, p);
+    Parts().access.FocusAfterKey(virtualKey, p);
     return 0;
 }

@@ -1,19 +1,21 @@
 // Screen readers: the list as an IAccessible list, each message a list item,
-// each link of a message a link inside it. The objects read the control
-// only through their connection and hold nothing of it: after the window is
+// each link of a message a link inside it. The objects read the list only
+// through their connection and hold nothing of it: after the window is
 // gone they answer that they are disconnected.
 #include <algorithm>
 #include <new>
 
 #include "access/Accessible.h"
-#include "ListMsgs.h"
+#include "access/ListAccess.h"
+#include "Limits.h"
+#include "Msg.h"
 #include "text/TextEncoding.h"
 
 namespace {
 
 // What a child id names: the list, a message, or a link of a message.
 struct Target {
-    cListMsgs* control = nullptr;
+    cListAccess* list = nullptr;
     int message = -1;
     int link = -1;
     accessible::Link linkItems;
@@ -24,22 +26,28 @@ BSTR ToBstr(const std::string& text, bool utf8) { return ToBstr(text::ToUtf16(te
 
 bool IsChildId(const VARIANT& child) { return child.vt == VT_I4 || child.vt == VT_INT; }
 
-bool HasFocus(const cListMsgs& control) { return control.hwnd && GetFocus() == control.hwnd; }
+bool HasFocus(const cAccessDoors& list) {
+    HWND window = list.Window();
+    return window && GetFocus() == window;
+}
 
-bool InView(const cListMsgs& control, const RECT& rect) {
+bool InView(const cAccessDoors& list, const RECT& rect) {
     RECT client, seen;
-    if (!control.hwnd || !IsWindowVisible(control.hwnd)) return false;
-    GetClientRect(control.hwnd, &client);
+    HWND window = list.Window();
+    if (!window || !IsWindowVisible(window)) return false;
+    GetClientRect(window, &client);
     return IntersectRect(&seen, &client, &rect) != FALSE;
 }
 
 // The messages that hold a selection range, in order.
-std::vector<int> SelectedMessages(const cListMsgs& control) {
+std::vector<int> SelectedMessages(const cAccessDoors& list) {
     std::vector<int> out;
-    const int n = static_cast<int>(control.messages.size());
-    if (control.internal.markedFirst < 0) return out;
-    for (int e = control.internal.markedFirst; e <= control.internal.markedLast && e < n; ++e)
-        if (control.messages[e].selFirst >= 0) out.push_back(e);
+    const int n = list.MessageCount();
+    const int first = list.MarkedFirst();
+    if (first < 0) return out;
+    const int last = list.MarkedLast();
+    for (int e = first; e <= last && e < n; ++e)
+        if (list.Message(e).selFirst >= 0) out.push_back(e);
     return out;
 }
 
@@ -59,7 +67,7 @@ public:
         if (!out) return E_POINTER;
         if (fetched) *fetched = 0;
         return connection_->OnWindowThread([&]() -> HRESULT {
-            if (!connection_->control) return CO_E_OBJNOTCONNECTED;
+            if (!connection_->list) return CO_E_OBJNOTCONNECTED;
             ULONG got = 0;
             while (got < count && position_ + got < messages_.size()) {
                 IAccessible* object = connection_->MessageObject(messages_[position_ + got]);
@@ -135,10 +143,10 @@ public:
         if (!parent) return E_POINTER;
         *parent = nullptr;
         return connection_->OnWindowThread([&]() -> HRESULT {
-            cListMsgs* control = connection_->control;
-            if (!control) return CO_E_OBJNOTCONNECTED;
+            cListAccess* list = connection_->list;
+            if (!list) return CO_E_OBJNOTCONNECTED;
             if (message_ < 0)
-                return AccessibleObjectFromWindow(control->hwnd, static_cast<DWORD>(OBJID_WINDOW),
+                return AccessibleObjectFromWindow(list->Doors().Window(), static_cast<DWORD>(OBJID_WINDOW),
                                                   __uuidof(IDispatch), reinterpret_cast<void**>(parent));
             IAccessible* root = connection_->Root();
             return root ? root->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(parent)) : E_FAIL;
@@ -149,12 +157,12 @@ public:
         if (!count) return E_POINTER;
         *count = 0;
         return connection_->OnWindowThread([&]() -> HRESULT {
-            cListMsgs* control = connection_->control;
-            if (!control) return CO_E_OBJNOTCONNECTED;
+            cListAccess* list = connection_->list;
+            if (!list) return CO_E_OBJNOTCONNECTED;
             if (message_ < 0) {
-                *count = static_cast<long>(control->messages.size());
+                *count = static_cast<long>(list->Doors().MessageCount());
             } else {
-                if (!Exists(*control)) return E_FAIL;
+                if (!Exists(list->Doors())) return E_FAIL;
                 *count = static_cast<long>(connection_->Links(message_).size());
             }
             return S_OK;
@@ -185,21 +193,23 @@ public:
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
-            cListMsgs& control = *target.control;
-            const bool utf8 = control.internal.utf8;
+            const cAccessDoors& list = target.list->Doors();
+            const bool utf8 = list.Utf8();
             if (target.message < 0) {
-                if (!control.accessibleName.empty()) {
-                    *name = ToBstr(control.accessibleName, utf8);
+                const std::string given = list.Name();
+                if (!given.empty()) {
+                    *name = ToBstr(given, utf8);
                 } else {
-                    int length = GetWindowTextLengthW(control.hwnd);
+                    HWND window = list.Window();
+                    int length = GetWindowTextLengthW(window);
                     std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-                    int got = GetWindowTextW(control.hwnd, &text[0], length + 1);
+                    int got = GetWindowTextW(window, &text[0], length + 1);
                     text.resize(static_cast<size_t>(std::max(got, 0)));
                     if (text.empty()) return S_FALSE;
                     *name = ToBstr(text);
                 }
             } else {
-                const cMsg& msg = control.messages[target.message];
+                const cMsg& msg = list.Message(target.message);
                 *name = ToBstr(target.link >= 0 ? accessible::LinkName(msg, target.linkItems)
                                                 : accessible::MessageName(msg),
                                utf8);
@@ -216,8 +226,9 @@ public:
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
             if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
-            const cMsg& msg = target.control->messages[target.message];
-            *value = ToBstr(accessible::LinkTarget(msg, target.linkItems), target.control->internal.utf8);
+            const cAccessDoors& list = target.list->Doors();
+            const cMsg& msg = list.Message(target.message);
+            *value = ToBstr(accessible::LinkTarget(msg, target.linkItems), list.Utf8());
             return *value ? S_OK : E_OUTOFMEMORY;
         });
     }
@@ -254,24 +265,24 @@ public:
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
-            const cListMsgs& control = *target.control;
+            const cAccessDoors& list = target.list->Doors();
             long flags = 0;
             if (target.message < 0) {
                 flags = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY;
-                if (!IsWindowVisible(control.hwnd)) flags |= STATE_SYSTEM_INVISIBLE;
-                if (HasFocus(control)) flags |= STATE_SYSTEM_FOCUSED;
+                if (!IsWindowVisible(list.Window())) flags |= STATE_SYSTEM_INVISIBLE;
+                if (HasFocus(list)) flags |= STATE_SYSTEM_FOCUSED;
             } else {
-                const cMsg& msg = control.messages[target.message];
+                const cMsg& msg = list.Message(target.message);
                 if (target.link < 0) {
                     flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE |
                             STATE_SYSTEM_EXTSELECTABLE;
-                    if (!InView(control, accessible::MessageRect(control, msg))) flags |= STATE_SYSTEM_OFFSCREEN;
+                    if (!InView(list, accessible::MessageRect(list, msg))) flags |= STATE_SYSTEM_OFFSCREEN;
                     if (msg.selFirst >= 0) flags |= STATE_SYSTEM_SELECTED;
-                    if (HasFocus(control) && control.FocusedMessage() == target.message)
+                    if (HasFocus(list) && target.list->FocusedMessage() == target.message)
                         flags |= STATE_SYSTEM_FOCUSED;
                 } else {
                     flags = STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_LINKED;
-                    if (!InView(control, accessible::LinkRect(control, msg, target.linkItems)))
+                    if (!InView(list, accessible::LinkRect(list, msg, target.linkItems)))
                         flags |= STATE_SYSTEM_OFFSCREEN;
                 }
             }
@@ -285,11 +296,11 @@ public:
         if (!focus) return E_POINTER;
         VariantInit(focus);
         return connection_->OnWindowThread([&]() -> HRESULT {
-            cListMsgs* control = connection_->control;
-            if (!control) return CO_E_OBJNOTCONNECTED;
-            if (!HasFocus(*control)) return S_FALSE;
-            const int focused = control->FocusedMessage();
-            const bool hasMessage = focused >= 0 && focused < static_cast<int>(control->messages.size());
+            cListAccess* list = connection_->list;
+            if (!list) return CO_E_OBJNOTCONNECTED;
+            if (!HasFocus(list->Doors())) return S_FALSE;
+            const int focused = list->FocusedMessage();
+            const bool hasMessage = focused >= 0 && focused < list->Doors().MessageCount();
             if (message_ >= 0) {
                 if (focused != message_) return S_FALSE;
                 focus->vt = VT_I4;
@@ -309,21 +320,22 @@ public:
         if (!selection) return E_POINTER;
         VariantInit(selection);
         return connection_->OnWindowThread([&]() -> HRESULT {
-            cListMsgs* control = connection_->control;
-            if (!control) return CO_E_OBJNOTCONNECTED;
+            cListAccess* list = connection_->list;
+            if (!list) return CO_E_OBJNOTCONNECTED;
+            const cAccessDoors& doors = list->Doors();
             if (message_ >= 0) {
-                if (!Exists(*control) || control->messages[message_].selFirst < 0) return S_FALSE;
+                if (!Exists(doors) || doors.Message(message_).selFirst < 0) return S_FALSE;
                 selection->vt = VT_I4;
                 selection->lVal = CHILDID_SELF;
                 return S_OK;
             }
-            std::vector<int> selected = SelectedMessages(*control);
+            std::vector<int> selected = SelectedMessages(doors);
             if (selected.empty()) return S_FALSE;
             if (selected.size() == 1) return PutMessage(selected[0], selection);
-            auto* list = new (std::nothrow) cSelectionEnum(connection_, std::move(selected));
-            if (!list) return E_OUTOFMEMORY;
+            auto* messages = new (std::nothrow) cSelectionEnum(connection_, std::move(selected));
+            if (!messages) return E_OUTOFMEMORY;
             selection->vt = VT_UNKNOWN;
-            selection->punkVal = list;
+            selection->punkVal = messages;
             return S_OK;
         });
     }
@@ -352,17 +364,17 @@ public:
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
-            const cListMsgs& control = *target.control;
+            const cAccessDoors& list = target.list->Doors();
             RECT rect;
             if (target.message < 0) {
-                GetClientRect(control.hwnd, &rect);
+                GetClientRect(list.Window(), &rect);
             } else {
-                const cMsg& msg = control.messages[target.message];
-                rect = target.link < 0 ? accessible::MessageRect(control, msg)
-                                       : accessible::LinkRect(control, msg, target.linkItems);
+                const cMsg& msg = list.Message(target.message);
+                rect = target.link < 0 ? accessible::MessageRect(list, msg)
+                                       : accessible::LinkRect(list, msg, target.linkItems);
             }
             POINT origin = {0, 0};
-            ClientToScreen(control.hwnd, &origin);
+            ClientToScreen(list.Window(), &origin);
             *left = rect.left + origin.x;
             *top = rect.top + origin.y;
             *width = rect.right - rect.left;
@@ -381,16 +393,17 @@ public:
         if (!hit) return E_POINTER;
         VariantInit(hit);
         return connection_->OnWindowThread([&]() -> HRESULT {
-            cListMsgs* control = connection_->control;
-            if (!control) return CO_E_OBJNOTCONNECTED;
+            cListAccess* list = connection_->list;
+            if (!list) return CO_E_OBJNOTCONNECTED;
+            const cAccessDoors& doors = list->Doors();
             POINT point = {x, y};
-            ScreenToClient(control->hwnd, &point);
+            ScreenToClient(doors.Window(), &point);
             RECT client;
-            GetClientRect(control->hwnd, &client);
+            GetClientRect(doors.Window(), &client);
             if (!PtInRect(&client, point)) return S_FALSE;
-            const long long contentY = static_cast<long long>(point.y) + control->ScrollPosition();
+            const long long contentY = static_cast<long long>(point.y) + doors.ScrollPosition();
             const int m =
-                contentY > ListMsgsLimits::maxListHeight ? -1 : control->MessageAt(static_cast<int>(contentY));
+                contentY > ListMsgsLimits::maxListHeight ? -1 : doors.MessageAt(static_cast<int>(contentY));
             if (message_ < 0) {
                 if (m < 0) {
                     hit->vt = VT_I4;
@@ -400,7 +413,7 @@ public:
                 return PutMessage(m, hit);
             }
             if (m != message_) return S_FALSE;
-            const cMsg& msg = control->messages[m];
+            const cMsg& msg = doors.Message(m);
             const POINT inBody = {point.x - msg.bodyRect.left,
                                   static_cast<int>(contentY) - msg.top - msg.bodyRect.top};
             const int link = accessible::LinkAt(msg, connection_->Links(m), inBody);
@@ -416,7 +429,7 @@ public:
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
             if (target.link < 0 || target.linkItems.items.empty()) return DISP_E_MEMBERNOTFOUND;
-            target.control->ActivateLink(target.message, target.linkItems.items[0]);
+            target.list->Doors().ActivateLink(target.message, target.linkItems.items[0]);
             return S_OK;
         });
     }
@@ -427,24 +440,22 @@ public:
 private:
     ~cAccessibleObject() override { connection_->Release(); }
 
-    bool Exists(const cListMsgs& control) const {
-        return message_ >= 0 && message_ < static_cast<int>(control.messages.size());
-    }
+    bool Exists(const cAccessDoors& list) const { return message_ >= 0 && message_ < list.MessageCount(); }
 
     HRESULT Resolve(const VARIANT& child, Target& target) {
-        cListMsgs* control = connection_->control;
-        if (!control || !control->hwnd) return CO_E_OBJNOTCONNECTED;
+        cListAccess* list = connection_->list;
+        if (!list || !list->Doors().Window()) return CO_E_OBJNOTCONNECTED;
         if (!IsChildId(child)) return E_INVALIDARG;
         const long id = child.lVal;
-        target.control = control;
-        const long n = static_cast<long>(control->messages.size());
+        target.list = list;
+        const long n = static_cast<long>(list->Doors().MessageCount());
         if (message_ < 0) {
             if (id == CHILDID_SELF) return S_OK;
             if (id < 1 || id > n) return E_INVALIDARG;
             target.message = static_cast<int>(id - 1);
             return S_OK;
         }
-        if (!Exists(*control)) return E_INVALIDARG;
+        if (!Exists(list->Doors())) return E_INVALIDARG;
         target.message = message_;
         if (id == CHILDID_SELF) return S_OK;
         const std::vector<accessible::Link>& links = connection_->Links(message_);
@@ -476,30 +487,29 @@ private:
         if ((flags & SELFLAG_TAKESELECTION) && (flags & (SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION |
                                                          SELFLAG_EXTENDSELECTION)))
             return E_INVALIDARG;
-        cListMsgs& control = *target.control;
+        cAccessDoors& list = target.list->Doors();
         const int m = target.message;
         // The selection is one range of messages: adding or extending
         // reaches from the messages selected so far to this one.
         if (flags & SELFLAG_TAKESELECTION) {
-            control.SelectMessages(m, m);
+            list.SelectMessages(m, m);
         } else if (flags & (SELFLAG_ADDSELECTION | SELFLAG_EXTENDSELECTION)) {
-            std::vector<int> selected = SelectedMessages(control);
+            std::vector<int> selected = SelectedMessages(list);
             int first = m, last = m;
             if (!selected.empty()) {
                 first = std::min(first, selected.front());
                 last = std::max(last, selected.back());
             }
-            control.SelectMessages(first, last);
+            list.SelectMessages(first, last);
         } else if (flags & SELFLAG_REMOVESELECTION) {
-            if (m < static_cast<int>(control.messages.size()) && control.messages[m].selFirst >= 0)
-                control.ClearSelection();
+            if (m < list.MessageCount() && list.Message(m).selFirst >= 0) list.ClearSelection();
         }
-        // The selection may have run host code: look the list up again.
-        if ((flags & SELFLAG_TAKEFOCUS) && connection_->control) {
-            cListMsgs& still = *connection_->control;
-            if (m < static_cast<int>(still.messages.size())) {
-                still.TakeFocus();
-                still.FocusMessage(m, true);
+        // The selection may have run host code, and so may taking the
+        // focus: look the list up again after each.
+        if ((flags & SELFLAG_TAKEFOCUS) && connection_->list) {
+            if (m < connection_->list->Doors().MessageCount()) {
+                connection_->list->Doors().TakeFocus();
+                if (cListAccess* still = connection_->list) still->FocusMessage(m, true);
             }
         }
         return S_OK;
@@ -509,10 +519,10 @@ private:
         Target from;
         HRESULT hr = Resolve(start, from);
         if (FAILED(hr)) return hr;
-        cListMsgs& control = *from.control;
+        const cAccessDoors& list = from.list->Doors();
         const bool self = start.lVal == CHILDID_SELF;
         if (message_ < 0) {
-            const int n = static_cast<int>(control.messages.size());
+            const int n = list.MessageCount();
             int to = -1;
             if (self) {
                 if (direction == NAVDIR_FIRSTCHILD) to = 0;
@@ -526,7 +536,7 @@ private:
             if (to < 0 || to >= n) return S_FALSE;
             return PutMessage(to, end);
         }
-        if (!Exists(control)) return E_FAIL;
+        if (!Exists(list)) return E_FAIL;
         const int links = static_cast<int>(connection_->Links(message_).size());
         if (self) {
             if (direction == NAVDIR_FIRSTCHILD || direction == NAVDIR_LASTCHILD) {
@@ -536,9 +546,9 @@ private:
                 return S_OK;
             }
             // A message's neighbours are the messages before and after it.
-            const int to = Step(direction, message_, static_cast<int>(control.messages.size()));
+            const int to = Step(direction, message_, list.MessageCount());
             if (to == -2) return E_INVALIDARG;
-            if (to < 0 || to >= static_cast<int>(control.messages.size())) return S_FALSE;
+            if (to < 0 || to >= list.MessageCount()) return S_FALSE;
             return PutMessage(to, end);
         }
         const int to = Step(direction, from.link, links);
@@ -580,11 +590,11 @@ private:
 }  // namespace
 
 IAccessible* cAccessibleConnection::Root() {
-    if (!root_ && control) root_ = new (std::nothrow) cAccessibleObject(this, -1);
+    if (!root_ && list) root_ = new (std::nothrow) cAccessibleObject(this, -1);
     return root_;
 }
 
 IAccessible* cAccessibleConnection::MessageObject(int index) {
-    if (!control) return nullptr;
+    if (!list) return nullptr;
     return new (std::nothrow) cAccessibleObject(this, index);
 }

@@ -1,6 +1,6 @@
 // What screen readers get of the list: the text they speak for a message and
 // its links (built as data from the message's elements), the connection the
-// list's IAccessible objects reach the control through, and the UI
+// IAccessible objects reach the list through, and the UI
 // Automation notification of a new message. Internal; not installed.
 #pragma once
 
@@ -16,6 +16,8 @@
 
 class cListMsgs;
 class cMsg;
+class cListAccess;
+struct cAccessDoors;
 struct IRawElementProviderSimple;
 
 namespace accessible {
@@ -47,9 +49,9 @@ int LinkAt(const cMsg& msg, const std::vector<Link>& links, POINT point);
 long long ItemsRead();
 
 // Where a message, an element and a link stand in the client area.
-RECT MessageRect(const cListMsgs& control, const cMsg& msg);
-RECT ItemRect(const cListMsgs& control, const cMsg& msg, int item);
-RECT LinkRect(const cListMsgs& control, const cMsg& msg, const Link& link);
+RECT MessageRect(const cAccessDoors& list, const cMsg& msg);
+RECT ItemRect(const cAccessDoors& list, const cMsg& msg, int item);
+RECT LinkRect(const cAccessDoors& list, const cMsg& msg, const Link& link);
 
 // The UI Automation call that announces a new message; absent (null) where
 // the system has none (old Windows, Wine). Tests put their own in its place.
@@ -89,7 +91,7 @@ struct Call {
 // The window message that carries it (registered once).
 UINT CallMessage();
 // The window procedure's part: runs the call it carries, if it belongs to
-// this list's objects.
+// this list's objects (the list hands it to its accessibility).
 LRESULT Serve(cListMsgs& control, WPARAM wParam, LPARAM lParam);
 
 }  // namespace accessible
@@ -137,19 +139,19 @@ private:
     LONG refs_ = 1;
 };
 
-// Shared by the control and every IAccessible object it handed out: the
-// objects reach the control only through it, and once the window is gone
-// (control null) every call answers that the object is disconnected.
+// Shared by the list and every IAccessible object it handed out: the
+// objects reach the list only through it, and once the window is gone
+// (list null) every call answers that the object is disconnected.
 // The objects may be called on any thread (a reader in the multithreaded
-// apartment gets them directly); what they do with the control is carried
-// out on the window's thread, which alone touches `control` and the rest.
+// apartment gets them directly); what they do with the list is carried
+// out on the window's thread, which alone touches `list` and the rest.
 class cAccessibleConnection {
 public:
-    explicit cAccessibleConnection(cListMsgs* owner);
+    cAccessibleConnection(cListAccess* owner, HWND window);
     cAccessibleConnection(const cAccessibleConnection&) = delete;
     cAccessibleConnection& operator=(const cAccessibleConnection&) = delete;
 
-    cListMsgs* control;
+    cListAccess* list;
     void AddRef() { InterlockedIncrement(&refs_); }
     void Release() {
         if (InterlockedDecrement(&refs_) == 0) delete this;
@@ -174,7 +176,7 @@ public:
     // The UI Automation element the announcements come from.
     IRawElementProviderSimple* Provider();
     // The links of message `index`, found once per layout of it. Valid
-    // until the control runs anything that may dispatch a message.
+    // until the list runs anything that may dispatch a message.
     const std::vector<accessible::Link>& Links(int index);
     // Cuts the objects off: the window is going.
     void Disconnect();

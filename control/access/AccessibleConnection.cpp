@@ -4,10 +4,11 @@
 #include <new>
 
 #include "access/Accessible.h"
-#include "ListMsgs.h"
+#include "access/ListAccess.h"
+#include "Msg.h"
 
-cAccessibleConnection::cAccessibleConnection(cListMsgs* owner)
-    : control(owner), window_(owner->hwnd), thread_(GetWindowThreadProcessId(owner->hwnd, nullptr)) {
+cAccessibleConnection::cAccessibleConnection(cListAccess* owner, HWND window)
+    : list(owner), window_(window), thread_(GetWindowThreadProcessId(window, nullptr)) {
     accessible::CountObject(1);
 }
 
@@ -18,20 +19,22 @@ cAccessibleConnection::~cAccessibleConnection() { accessible::CountObject(-1); }
 // for the elements they were found in. Whatever reads a link checks its
 // elements' indices, so that even a stale link reads nothing outside.
 bool cAccessibleConnection::LinksKept(int index) const {
-    if (index != linksOf_ || !control) return false;
-    const cMsg& msg = control->messages[index];
-    return linksPass_ == control->internal.layoutPasses && linksItems_ == msg.items.data() &&
+    if (index != linksOf_ || !list) return false;
+    const cAccessDoors& doors = list->Doors();
+    const cMsg& msg = doors.Message(index);
+    return linksPass_ == doors.LayoutPasses() && linksItems_ == msg.items.data() &&
            linksItemCount_ == msg.items.size();
 }
 
 const std::vector<accessible::Link>& cAccessibleConnection::Links(int index) {
     if (!LinksKept(index)) {
         linksOf_ = -1;
-        const cMsg& msg = control->messages[index];
+        const cAccessDoors& doors = list->Doors();
+        const cMsg& msg = doors.Message(index);
         std::vector<accessible::Link> found = accessible::LinksOf(msg);
         links_.swap(found);
         linksOf_ = index;
-        linksPass_ = control->internal.layoutPasses;
+        linksPass_ = doors.LayoutPasses();
         linksItems_ = msg.items.data();
         linksItemCount_ = msg.items.size();
     }
@@ -48,13 +51,4 @@ void accessible::CountObject(long change) { InterlockedExchangeAdd(&liveObjects,
 UINT accessible::CallMessage() {
     static const UINT message = RegisterWindowMessageW(L"ListMsgs.AccessibleCall");
     return message;
-}
-
-LRESULT accessible::Serve(cListMsgs& control, WPARAM wParam, LPARAM lParam) {
-    // Only the list's own objects know the connection's address.
-    cAccessibleConnection* connection = control.internal.accessible;
-    if (!connection || wParam != reinterpret_cast<WPARAM>(connection) || !lParam) return 0;
-    auto* call = reinterpret_cast<Call*>(lParam);
-    call->result = call->run(call->work);
-    return 1;
 }

@@ -4,7 +4,9 @@
 #include <climits>
 
 #include "access/Accessible.h"
-#include "ListMsgs.h"
+#include "access/ListAccess.h"
+#include "Limits.h"
+#include "Msg.h"
 
 namespace accessible {
 
@@ -211,25 +213,25 @@ namespace {
 int Clamped(long long value) { return ListMsgsLimits::Clamp(value, INT_MIN / 2, INT_MAX / 2); }
 }  // namespace
 
-RECT MessageRect(const cListMsgs& control, const cMsg& msg) {
+RECT MessageRect(const cAccessDoors& list, const cMsg& msg) {
     RECT client = {0, 0, 0, 0};
-    if (control.hwnd) GetClientRect(control.hwnd, &client);
-    const long long top = static_cast<long long>(msg.top) - control.ScrollPosition();
+    if (HWND window = list.Window()) GetClientRect(window, &client);
+    const long long top = static_cast<long long>(msg.top) - list.ScrollPosition();
     return {client.left, Clamped(top), client.right, Clamped(top + msg.height)};
 }
 
-RECT ItemRect(const cListMsgs& control, const cMsg& msg, int index) {
+RECT ItemRect(const cAccessDoors& list, const cMsg& msg, int index) {
     const cMsgItem& item = msg.items[index];
     const long long left = static_cast<long long>(msg.bodyRect.left) + item.x;
-    const long long top = static_cast<long long>(msg.top) - control.ScrollPosition() + msg.bodyRect.top + item.y;
+    const long long top = static_cast<long long>(msg.top) - list.ScrollPosition() + msg.bodyRect.top + item.y;
     return {Clamped(left), Clamped(top), Clamped(left + item.cx), Clamped(top + item.cy)};
 }
 
-RECT LinkRect(const cListMsgs& control, const cMsg& msg, const Link& link) {
+RECT LinkRect(const cAccessDoors& list, const cMsg& msg, const Link& link) {
     RECT out = {0, 0, 0, 0};
     bool first = true;
     ForEachDrawn(msg, link, [&](int i) {
-        RECT r = ItemRect(control, msg, i);
+        RECT r = ItemRect(list, msg, i);
         if (first) {
             out = r;
             first = false;

@@ -3,6 +3,7 @@
 
 #include "input/LinkTooltip.h"
 #include "ListMsgs.h"
+#include "Parts.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void cListMsgs::ClearSelection() {
     internal.markedFirst = internal.markedLast = -1;
     selFirstMsg = selLastMsg = selFirstItem = selLastItem = -1;
     RepaintMessages(changedFirst, changedLast);
-    if (changedFirst >= 0) AnnounceSelection();
+    if (changedFirst >= 0) Parts().access.AnnounceSelection();
 }
 
 void cListMsgs::SelectAll() {
@@ -123,7 +124,7 @@ void cListMsgs::SelectAll() {
     SetDragRanges();
     RedrawBackBuffer();
     InvalidateView(false);
-    AnnounceSelection();
+    Parts().access.AnnounceSelection();
 }
 
 void cListMsgs::SelectMessages(int first, int last) {
@@ -142,7 +143,7 @@ void cListMsgs::SelectMessages(int first, int last) {
     int changedFirst = -1, changedLast = -1;
     ApplyDragRanges(changedFirst, changedLast);
     RepaintMessages(changedFirst, changedLast);
-    AnnounceSelection();
+    Parts().access.AnnounceSelection();
 }
 
 // Every message outside [markedFirst, markedLast] has no range, so a drag move
@@ -279,7 +280,7 @@ void cListMsgs::OnLButtonUp(WPARAM, LPARAM lParam) {
     if (wasSelecting) {
         selFirstMsg = dragFirstMsg;
         selLastMsg = dragLastMsg;
-        AnnounceSelection();
+        Parts().access.AnnounceSelection();
     }
 }
 
@@ -306,7 +307,7 @@ void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) {
         }
     }
     RepaintMessages(m, m);
-    AnnounceSelection();
+    Parts().access.AnnounceSelection();
 }
 
 void cListMsgs::UpdateLinkCursor(int x, int contentY) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ListMsgs.h"
+#include "Parts.h"
 #include "text/Measure.h"
 
 namespace {
@@ -124,7 +125,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     else
         RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);
-    AnnounceMessage(static_cast<int>(messages.size()) - 1);
+    Parts().access.AnnounceMessage(static_cast<int>(messages.size()) - 1);
     return 0;
 }
 
@@ -180,7 +181,7 @@ void cListMsgs::OnSetRedraw(bool redraw) {
     RedrawBackBuffer();
     InvalidateView(true);
     // A history is no news to read out: screen readers learn that the list changed.
-    if (added) AnnounceReorder();
+    if (added) Parts().access.AnnounceReorder();
 }
 
 // Walks by index and reads the size again at every step: whatever runs
