@@ -12,6 +12,7 @@
 // text
 
 // model
+#include "ConnectModel.h"
 
 // view
 
@@ -39,6 +40,8 @@ public:
     // text
 
     // model
+    cStoreDoorsFromList storeDoors{list};
+    cListStore store{storeDoors, list.messages, list.totalHeight, list.styles, &list};
 
     // view
 

@@ -5,6 +5,7 @@
 
 #include "access/Accessible.h"
 #include "ListMsgs.h"
+#include "model/Store.h"
 
 cAccessibleConnection::cAccessibleConnection(cListMsgs* owner)
     : control(owner), window_(owner->hwnd), thread_(GetWindowThreadProcessId(owner->hwnd, nullptr)) {
@@ -20,7 +21,7 @@ cAccessibleConnection::~cAccessibleConnection() { accessible::CountObject(-1); }
 bool cAccessibleConnection::LinksKept(int index) const {
     if (index != linksOf_ || !control) return false;
     const cMsg& msg = control->messages[index];
-    return linksPass_ == control->internal.layoutPasses && linksItems_ == msg.items.data() &&
+    return linksPass_ == StoreOf(control).LayoutPasses() && linksItems_ == msg.items.data() &&
            linksItemCount_ == msg.items.size();
 }
 
@@ -31,7 +32,7 @@ const std::vector<accessible::Link>& cAccessibleConnection::Links(int index) {
         std::vector<accessible::Link> found = accessible::LinksOf(msg);
         links_.swap(found);
         linksOf_ = index;
-        linksPass_ = control->internal.layoutPasses;
+        linksPass_ = StoreOf(control).LayoutPasses();
         linksItems_ = msg.items.data();
         linksItemCount_ = msg.items.size();
     }
