@@ -1,6 +1,7 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
   control/ConnectAccess.cpp
+  control/ConnectModel.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -16,6 +17,7 @@ set(LISTMSGS_SOURCES
   control/model/Markup.cpp
   control/model/MessageStore.cpp
   control/model/Msg.cpp
+  control/model/Store.cpp
   control/model/Style.cpp
   control/platform/DisplayScale.cpp
   control/platform/Gdi.cpp

@@ -21,7 +21,7 @@ std::string cAccessDoorsFromList::Name() const { return list_.accessibleName; }
 bool cAccessDoorsFromList::Utf8() const { return list_.TextEncoding() == CP_UTF8; }
 int cAccessDoorsFromList::MessageCount() const { return static_cast<int>(list_.messages.size()); }
 const cMsg& cAccessDoorsFromList::Message(int index) const { return list_.messages[index]; }
-unsigned cAccessDoorsFromList::LayoutPasses() const { return list_.internal.layoutPasses; }
+unsigned cAccessDoorsFromList::LayoutPasses() const { return list_.Parts().store.LayoutPasses(); }
 int cAccessDoorsFromList::MarkedFirst() const { return list_.internal.markedFirst; }
 int cAccessDoorsFromList::MarkedLast() const { return list_.internal.markedLast; }
 int cAccessDoorsFromList::ScrollPosition() const { return list_.ScrollPosition(); }

@@ -78,7 +78,7 @@ int cListMsgs::SetSeparator(int width, COLORREF color) {
     separatorWidth = ListMsgsLimits::Distance(width);
     separatorColor = color;
     PictureChanged();
-    internal.layoutInputsChanged = true;
+    Parts().store.InputsChanged();
     MakeSeparatorPen();
     return 0;
 }

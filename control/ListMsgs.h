@@ -269,23 +269,12 @@ public:
         HGDIOBJ backBufferOldBitmap = nullptr;
         // A memory DC compatible with the screen, for measuring text.
         HDC measureDC = nullptr;
-        // False while a re-layout pass was cut short: tops may then be out of order.
-        bool layoutComplete = true;
         // True while the back buffer shows the whole list as it stands, painted
         // at scroll position backBufferPosition; setters that change the look
         // without repainting clear it. Appending at the end then shifts the
         // picture and paints only what is new.
         bool backBufferCurrent = false;
         int backBufferPosition = 0;
-        // The width every message is laid out for, and whether anything that
-        // layout reads (a style, the separator) changed since: a size change
-        // that keeps both need not break every message again.
-        int laidOutWidth = -1;
-        bool layoutInputsChanged = false;
-        // Set when memory ran out during a size change's re-layout: the next
-        // timer tick lays the list out again (a window's size need not change
-        // again for a long time).
-        bool layoutFailed = false;
         // Messages from markedFirst to markedLast may carry a selection range;
         // every other message has none.
         int markedFirst = -1;
@@ -300,11 +289,9 @@ public:
         // The client height the scroll range was last set for: the bar
         // itself keeps no page longer than the list.
         int rangeViewHeight = 0;
-        // Counters that tell a pass whether something it may have re-entered
-        // (a host callback, a look into the queue) changed what it works on:
-        // a nested re-layout, size change, or repaint and any change of the picture.
-        unsigned layoutPasses = 0;
-        unsigned sizeChanges = 0;
+        // A counter that tells a paint whether something it may have
+        // re-entered (a host callback) changed what it works on: a nested
+        // repaint, re-layout or any change of the picture.
         unsigned pictureChanges = 0;
         // Set by SetTextEncoding(CP_UTF8): texts are UTF-8, and the fonts
         // for what a style's font lacks are kept here (owned).
@@ -331,9 +318,6 @@ public:
         // Asked by OnSettingChange whether high contrast is on; null asks the
         // system. Tests set their own: Wine cannot switch it on.
         bool (*highContrastQuery)() = nullptr;
-        // The room a new message's items were last parsed in, empty, kept
-        // for the next one (see cMsgStyle::Parse).
-        std::vector<cMsgItem> parseRoom;
         // The colours a paint uses, decided in one place: the list's, the
         // style's and the markup's own, or the system's while high contrast
         // is on. A null style fills in the list's alone; a null control (a
@@ -357,15 +341,12 @@ public:
 
 private:
     std::unique_ptr<cListParts> parts;
-    struct ReaderPlace;
-    ReaderPlace PlaceOfView() const;
+    // Its doors read the view's scroll range as the view reads it.
+    friend class cStoreDoorsFromList;
     // Whether a view `viewHeight` tall at `position` shows the end of a list
     // `listHeight` tall: what IsScrolledToBottom tells and a re-layout keeps.
     static bool ShowsEnd(long long position, long long listHeight, long long viewHeight);
-    // Scrolls so that the reader is where `place` says, after a re-layout.
-    void KeepPlace(const ReaderPlace& place, int clientHeight);
     void MakeBackBuffer(int width, int height);
-    bool StoreMessage(const char* title, const char* body, int styleNumber, int width, int top);
     // Paints the whole client area of the list into the back buffer; false
     // when a nested change overtook the paint.
     bool PaintBackBuffer();

@@ -12,6 +12,7 @@
 // text
 
 // model
+#include "ConnectModel.h"
 
 // view
 
@@ -40,6 +41,8 @@ public:
     // text
 
     // model
+    cStoreDoorsFromList storeDoors{list};
+    cListStore store{storeDoors, list.messages, list.totalHeight, list.styles, &list};
 
     // view
 

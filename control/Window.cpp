@@ -185,67 +185,26 @@ void cListMsgs::MakeBackBuffer(int width, int height) {
     internal.backBufferHeight = backBuffer ? bufferHeight : 0;
 }
 
-// Where the reader is: at the end of the list, or in message `index` at
-// `fraction` of its height (or `gap` pixels above it, in the separator).
-struct cListMsgs::ReaderPlace {
-    bool atEnd = true;
-    int index = 0;
-    double fraction = 0;
-    int gap = 0;
-};
-
-cListMsgs::ReaderPlace cListMsgs::PlaceOfView() const {
-    ReaderPlace place;
-    if (!hwnd || messages.empty()) return place;
-    SCROLLINFO info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_POS;
-    GetScrollInfo(hwnd, SB_VERT, &info);
-    const int p = info.nPos;
-    // The range the bar holds is the list as the view last showed it.
-    place.atEnd = ShowsEnd(p, static_cast<long long>(info.nMax) + 1, internal.rangeViewHeight);
-    if (place.atEnd) return place;
-    place.index = std::min(FirstMessageReaching(p), static_cast<int>(messages.size()) - 1);
-    const cMsg& msg = messages[place.index];
-    if (p < msg.top)
-        place.gap = p - msg.top;
-    else if (msg.height > 0)
-        place.fraction = static_cast<double>(p - msg.top) / msg.height;
-    return place;
-}
-
-void cListMsgs::KeepPlace(const ReaderPlace& place, int clientHeight) {
-    if (!hwnd || messages.empty()) return;
-    long long position = static_cast<long long>(totalHeight) - clientHeight;
-    if (!place.atEnd && place.index < static_cast<int>(messages.size())) {
-        const cMsg& msg = messages[place.index];
-        position = place.gap < 0 ? static_cast<long long>(msg.top) + place.gap
-                                 : msg.top + static_cast<long long>(place.fraction * msg.height + 0.5);
-    }
-    SetScrollPos(hwnd, SB_VERT, ListMsgsLimits::Clamp(position, 0, ListMsgsLimits::maxListHeight), FALSE);
-}
-
 void cListMsgs::OnSize(int width, int height) {
-    const unsigned change = ++internal.sizeChanges;
+    const unsigned change = Parts().store.SizeChangeBegins();
     internal.sized = true;
     // Only the width and the layout's inputs decide where items stand; a
     // change of height alone (a window dragged taller) keeps every layout.
-    bool sameLayout = width == internal.laidOutWidth && !internal.layoutInputsChanged && internal.layoutComplete;
+    bool sameLayout = Parts().store.KeepsLayoutAt(width);
     if (sameLayout) {
         UpdateScrollInfo(height);
     } else {
         // Messages above the view grow or shrink: the one at its top stays
         // there, as the end of the list stays at the end.
-        ReaderPlace place = PlaceOfView();
+        cReaderPlace place = Parts().store.PlaceOfView();
         // Cleared first: a style changed during the pass counts for the next one.
-        internal.layoutInputsChanged = false;
+        Parts().store.InputsRead();
         bool complete = Relayout(width);
         // A size change handled inside the pass did all of this for a newer size.
-        if (internal.sizeChanges != change) return;
-        internal.laidOutWidth = complete && internal.layoutComplete ? width : -1;
-        internal.layoutFailed = !complete;
+        if (Parts().store.SizeChanges() != change) return;
+        Parts().store.SizeChangeLaidOut(width, complete);
         UpdateScrollInfo(height);
-        KeepPlace(place, height);
+        Parts().store.KeepPlace(place, height);
     }
     if (!hwnd) return;
     InvalidateView(true);
@@ -259,7 +218,7 @@ void cListMsgs::OnSize(int width, int height) {
 void cListMsgs::OnDpiChanged(int dpi) {
     dpi = cDisplayScale::ValidDpi(dpi);
     if (dpi == internal.scale.dpi) return;
-    const ReaderPlace place = PlaceOfView();
+    const cReaderPlace place = Parts().store.PlaceOfView();
     internal.scale.dpi = dpi;
     PictureChanged();
     MakeSeparatorPen();
@@ -279,18 +238,17 @@ void cListMsgs::OnDpiChanged(int dpi) {
             msg.items.clear();
         }
     }
-    internal.layoutInputsChanged = true;
+    Parts().store.InputsChanged();
     if (!hwnd) return;
     RECT client;
     GetClientRect(hwnd, &client);
-    const unsigned change = ++internal.sizeChanges;
-    internal.layoutInputsChanged = false;
+    const unsigned change = Parts().store.SizeChangeBegins();
+    Parts().store.InputsRead();
     const bool complete = Relayout(client.right - client.left);
-    if (internal.sizeChanges != change) return;
-    internal.laidOutWidth = complete && internal.layoutComplete ? client.right - client.left : -1;
-    internal.layoutFailed = !complete;
+    if (Parts().store.SizeChanges() != change) return;
+    Parts().store.SizeChangeLaidOut(client.right - client.left, complete);
     UpdateScrollInfo(client.bottom - client.top);
-    KeepPlace(place, client.bottom - client.top);
+    Parts().store.KeepPlace(place, client.bottom - client.top);
     RedrawBackBuffer();
     InvalidateView(true);
 }
@@ -423,7 +381,7 @@ void cListMsgs::RepaintMessages(int first, int last) {
     // A client larger than the buffer has parts WM_PAINT draws straight:
     // they need the whole window invalidated.
     const bool partial = hwnd && backBuffer && !internal.redrawOff && internal.backBufferCurrent &&
-                         internal.layoutComplete && internal.backBufferPosition == ScrollPosition() &&
+                         Parts().store.LayoutComplete() && internal.backBufferPosition == ScrollPosition() &&
                          client.right <= internal.backBufferWidth && client.bottom <= internal.backBufferHeight &&
                          !MayDrawOutsideBoxes();
     if (!partial) {

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Parts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -217,10 +218,10 @@ std::string LayoutProblem(cListMsgs& c) {
     if (!c.hwnd) return "no window";
     RECT client;
     GetClientRect(c.hwnd, &client);
-    if (c.internal.laidOutWidth != client.right)
-        return "laid out for width " + std::to_string(c.internal.laidOutWidth) + " in a client " +
+    if (c.Parts().store.LaidOutWidth() != client.right)
+        return "laid out for width " + std::to_string(c.Parts().store.LaidOutWidth()) + " in a client " +
                std::to_string(client.right) + " wide";
-    if (!c.internal.layoutComplete) return "the layout is incomplete";
+    if (!c.Parts().store.LayoutComplete()) return "the layout is incomplete";
     std::vector<std::pair<int, int>> stood;
     for (const cMsg& msg : c.messages) stood.push_back({msg.top, msg.height});
     const int total = c.totalHeight;

@@ -12,6 +12,7 @@
 
 #include "FailingAllocator.h"
 #include "Fixture.h"
+#include "Parts.h"
 #include "text/TextEncoding.h"
 
 
@@ -155,11 +156,11 @@ void OutOfMemory::ASizeChangeLeavesAConsistentStoreAndTheNextOneACompleteLayout(
             break;
         }
         ++failures;
-        EXPECT_TRUE(control->internal.layoutFailed);
+        EXPECT_TRUE(control->Parts().store.LayoutFailed());
         // Memory is back: the next tick lays everything out.
         SendMessageA(control->hwnd, WM_TIMER, 0, 0);
-        EXPECT_FALSE(control->internal.layoutFailed);
-        EXPECT_EQ(control->internal.laidOutWidth, ClientWidth());
+        EXPECT_FALSE(control->Parts().store.LayoutFailed());
+        EXPECT_EQ(control->Parts().store.LaidOutWidth(), ClientWidth());
         std::vector<int> heights;
         for (const cMsg& msg : control->messages) heights.push_back(msg.height);
         EXPECT_EQ(heights, reference[w]);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ public:
         EXPECT_EQ(StoreProblem(*control), "") << what;
         if (!control->hwnd) return;
         // A changed style is laid out at the next size change, as a host makes one.
-        if (control->internal.layoutInputsChanged)
+        if (control->Parts().store.LayoutInputsChanged())
             SendMessageA(control->hwnd, WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
         EXPECT_EQ(LayoutProblem(*control), "") << what;
         EXPECT_EQ(control->internal.backBufferWidth, std::min(ClientWidth(), GetSystemMetrics(SM_CXVIRTUALSCREEN)))
@@ -165,7 +166,7 @@ TEST_F(Hostile, MessagesSentDuringARelayoutWaitForThePassToEnd) {
         ASSERT_TRUE(WaitForPendingSend());
         MoveTo(483, 400);
         EXPECT_EQ(sentHandled, 0) << "the handler ran inside the re-layout";
-        EXPECT_EQ(control->internal.laidOutWidth, ClientWidth());
+        EXPECT_EQ(control->Parts().store.LaidOutWidth(), ClientWidth());
         EXPECT_TRUE(PumpUntil(done));
         sender.join();
         EXPECT_EQ(sentHandled, 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Fixture.h"
+#include "Parts.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(Scrolling, AWidthChangeKeepsTheReadersPlace) {
             control->ScrollTo(at);
             ASSERT_EQ(ScrollPos(), at);
             Resize(width, 400);
-            ASSERT_EQ(control->internal.laidOutWidth, ClientWidth());
+            ASSERT_EQ(control->Parts().store.LaidOutWidth(), ClientWidth());
             const cMsg& after = Msg(c.message);
             int expected = c.fraction < 0 ? after.top - 3
                                           : after.top + static_cast<int>(c.fraction * after.height + 0.5);

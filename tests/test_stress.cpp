@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 #include "StressReader.h"
 
 namespace {
@@ -1926,7 +1927,7 @@ void Stress::SendDuringRelayout(Random& r) {
             ADD_FAILURE() << trail.Describe() << "the sent message ran before anything pumped";
             return;
         }
-        const unsigned passes = control->internal.layoutPasses;
+        const unsigned passes = control->Parts().store.LayoutPasses();
         const int widthBefore = ClientW();
         RECT area = {0, 0, width, height};
         bool early = false;
@@ -1937,7 +1938,7 @@ void Stress::SendDuringRelayout(Random& r) {
         if (early) {
             ADD_FAILURE() << trail.Describe()
                           << "the message sent from the second thread was handled inside Move, during the re-layout";
-        } else if (ClientW() != widthBefore && control->internal.layoutPasses == passes) {
+        } else if (ClientW() != widthBefore && control->Parts().store.LayoutPasses() == passes) {
             ADD_FAILURE() << trail.Describe() << "Move to a new width (client " << ClientW() << ") laid nothing out";
         }
         if (!sender.PumpUntilDone(2.0)) {
@@ -2071,9 +2072,9 @@ template <typename Action>
 void Stress::ExpectSizeScroll(const std::string& what, Action action) {
     const cListMsgs& c = *control;
     const int n = static_cast<int>(c.messages.size());
-    const unsigned sizes = c.internal.sizeChanges, passes = c.internal.layoutPasses;
-    const int laidOut = c.internal.laidOutWidth;
-    const bool inputsChanged = c.internal.layoutInputsChanged, complete = c.internal.layoutComplete;
+    const unsigned sizes = c.Parts().store.SizeChanges(), passes = c.Parts().store.LayoutPasses();
+    const int laidOut = c.Parts().store.LaidOutWidth();
+    const bool inputsChanged = c.Parts().store.LayoutInputsChanged(), complete = c.Parts().store.LayoutComplete();
     const int before = ScrollPos();
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
@@ -2099,9 +2100,9 @@ void Stress::ExpectSizeScroll(const std::string& what, Action action) {
 
     action();
 
-    const bool sized = c.internal.sizeChanges != sizes;
+    const bool sized = c.Parts().store.SizeChanges() != sizes;
     const bool relaid = sized && !(ClientW() == laidOut && !inputsChanged && complete);
-    if (relaid != (c.internal.layoutPasses != passes)) {
+    if (relaid != (c.Parts().store.LayoutPasses() != passes)) {
         ADD_FAILURE() << trail.Describe() << what << (relaid ? " laid nothing out" : " laid the messages out")
                       << " (client width " << ClientW() << ", laid out for " << laidOut << ", inputs "
                       << (inputsChanged ? "changed" : "kept") << ")";
@@ -2393,10 +2394,10 @@ std::string Stress::CheckInvariants() {
 
     // With a negative separator tops need not grow, and the searches over
     // them must not assume they do.
-    if (n > 0 && s >= 0 && !c.internal.layoutComplete)
+    if (n > 0 && s >= 0 && !c.Parts().store.LayoutComplete())
         return "the last layout stopped early although no WM_SIZE was waiting";
-    if (n > 0 && s < 0 && c.internal.layoutComplete) return "layoutComplete with separator " + std::to_string(s);
-    if (n == 0 && !c.internal.layoutComplete) return "layoutComplete false with no messages";
+    if (n > 0 && s < 0 && c.Parts().store.LayoutComplete()) return "layoutComplete with separator " + std::to_string(s);
+    if (n == 0 && !c.Parts().store.LayoutComplete()) return "layoutComplete false with no messages";
 
     // What the control stored must lie in the ranges it promises.
     const long long limit = ListMsgsLimits::maxListHeight;

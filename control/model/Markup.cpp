@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ListMsgs.h"
+#include "model/Store.h"
 #include "text/Measure.h"
 
 namespace {
@@ -109,7 +110,7 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
     std::vector<cMsgItem> room;
     const bool inRoom = msg.items.capacity() == 0;
     if (inRoom) {
-        room.swap(owner->internal.parseRoom);
+        room.swap(ParseRoomOf(owner));
         msg.items.swap(room);
     }
     // Header: the body origin lies the icon column (16 + 2 * gap) right of
@@ -253,7 +254,7 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
     room.clear();
     // The room a rare long message grew is not held on to.
     const size_t keptRoom = 1024;
-    if (room.capacity() <= keptRoom) owner->internal.parseRoom.swap(room);
+    if (room.capacity() <= keptRoom) ParseRoomOf(owner).swap(room);
 }
 
 long long cMsgStyle::BytesParsed() { return bytesParsed; }

@@ -3,6 +3,7 @@
 
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
+#include "model/Store.h"
 #include "text/WidthCache.h"
 
 cMsgStyle::cMsgStyle(int styleNumber, cListMsgs* styleOwner) : number(styleNumber), owner(styleOwner) {
@@ -160,7 +161,7 @@ int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
 void cMsgStyle::LookChanged() {
     if (!owner) return;
     owner->PictureChanged();
-    owner->internal.layoutInputsChanged = true;
+    StoreOf(owner).InputsChanged();
 }
 
 HFONT cMsgStyle::BodyFont(int bold, int italic, int underline) const {

@@ -4,11 +4,12 @@
 
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
+#include "model/Store.h"
 
 void cListMsgs::OnTimer() {
     ++animationTick;
     if (animationTick > 0xFFFFFFF0u) animationTick = 1;
-    if (hwnd && internal.layoutFailed) {
+    if (hwnd && StoreOf(this).LayoutFailed()) {
         RECT client;
         GetClientRect(hwnd, &client);
         OnSize(client.right, client.bottom);
@@ -21,14 +22,14 @@ void cListMsgs::OnTimer() {
     int p = ScrollPosition();
     int bandHeight = std::min<int>(client.bottom - client.top, internal.backBufferHeight);
     const unsigned paint = internal.pictureChanges;
-    int first = internal.layoutComplete ? FirstMessageReaching(p) : 0;
+    int first = StoreOf(this).LayoutComplete() ? FirstMessageReaching(p) : 0;
     // Nothing is copied to the window when no animated emoticon is in view.
     RECT drawn = {0, 0, 0, 0};
     // The host's pictures may change the list: stop there, its own repaint
     // shows the new state.
     for (int i = first; i < static_cast<int>(messages.size()) && internal.pictureChanges == paint; ++i) {
         cMsg& msg = messages[i];
-        if (internal.layoutComplete && msg.top > p + bandHeight) break;
+        if (StoreOf(this).LayoutComplete() && msg.top > p + bandHeight) break;
         if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(internal.backBufferDC, client, msg.top - p, drawn);
     }
     if (internal.pictureChanges != paint) {

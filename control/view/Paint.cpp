@@ -5,6 +5,7 @@
 
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
+#include "model/Store.h"
 #include "text/Measure.h"
 
 int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
@@ -44,10 +45,10 @@ bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
     // What the DC lets through: items wholly outside it are not drawn.
     RECT clip;
     if (GetClipBox(dc, &clip) == ERROR) clip = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-    int first = internal.layoutComplete ? FirstMessageReaching(bandTop) : 0;
+    int first = StoreOf(this).LayoutComplete() ? FirstMessageReaching(bandTop) : 0;
     for (int i = first; i < static_cast<int>(messages.size()); ++i) {
         cMsg& msg = messages[i];
-        if (internal.layoutComplete && msg.top > bandTop + bandHeight) break;
+        if (StoreOf(this).LayoutComplete() && msg.top > bandTop + bandHeight) break;
         if (!msg.IntersectsBand(bandTop, bandHeight)) continue;
         int yOffset = msg.top - p;
         msg.Paint(dc, client, yOffset, clip);
