@@ -1,5 +1,7 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
+  control/ConnectClipboard.cpp
+  control/ConnectInput.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -9,6 +11,7 @@ set(LISTMSGS_SOURCES
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
   control/input/LinkTooltip.cpp
+  control/input/PointerInput.cpp
   control/input/Selection.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp

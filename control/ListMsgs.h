@@ -22,7 +22,6 @@ class FontFallback;
 }
 class cWidthCache;
 class cAccessibleConnection;
-class cLinkTooltip;
 class cListParts;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
@@ -287,10 +286,6 @@ public:
         // timer tick lays the list out again (a window's size need not change
         // again for a long time).
         bool layoutFailed = false;
-        // Messages from markedFirst to markedLast may carry a selection range;
-        // every other message has none.
-        int markedFirst = -1;
-        int markedLast = -1;
         // The back buffer covers the client area up to the size of the virtual
         // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
         // bitmap could be made) straight into the window.
@@ -326,9 +321,6 @@ public:
         // the message screen readers are on.
         cAccessibleConnection* accessible = nullptr;
         int focusedMessage = -1;
-        // The tooltip showLinkTargets shows (owned; made at the first link
-        // the pointer rests on, destroyed with the window).
-        cLinkTooltip* linkTooltip = nullptr;
         // The window's DPI, which every size given in 96-DPI units is drawn at.
         cDisplayScale scale;
         // High contrast: paint with the system's colours instead of the
@@ -383,13 +375,9 @@ private:
     void FreeBackBuffer();
     // Paints messages first..last again (their selection changed).
     void RepaintMessages(int first, int last);
-    // Sets the ranges of the drag's messages; [changedFirst, changedLast]
-    // spans the messages whose range changed (-1 when none did).
-    void ApplyDragRanges(int& changedFirst, int& changedLast);
-    void UpdateLinkCursor(int x, int contentY);
-    void SetPointerCursor(HCURSOR cursor);
-    void FinishLinkPress(int x, int contentY);
-    void MarkRange(int first, int last);
+    // The selection's and the pointer's doors repaint what a selection
+    // changed and announce it.
+    friend class cInputDoorsFromList;
     // Tells screen readers what changed: a message added at the end, many
     // added at once, the selection, the focused message.
     void AnnounceMessage(int index);

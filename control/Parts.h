@@ -16,8 +16,10 @@
 // view
 
 // input
+#include "ConnectInput.h"
 
 // clipboard
+#include "ConnectClipboard.h"
 
 // access
 
@@ -43,8 +45,13 @@ public:
     // view
 
     // input
+    cInputDoorsFromList inputDoors{list};
+    cListSelection selection{inputDoors, SelectionStateOf(list)};
+    cPointerInput pointer{inputDoors, SelectionStateOf(list), selection};
 
     // clipboard
+    cClipboardDoorsFromList clipboardDoors{list};
+    cListClipboard clipboard{clipboardDoors, SelectionStateOf(list)};
 
     // access
 };

@@ -7,6 +7,7 @@
 
 #include "access/Accessible.h"
 #include "ListMsgs.h"
+#include "Parts.h"
 #include "text/TextEncoding.h"
 
 namespace {
@@ -37,8 +38,9 @@ bool InView(const cListMsgs& control, const RECT& rect) {
 std::vector<int> SelectedMessages(const cListMsgs& control) {
     std::vector<int> out;
     const int n = static_cast<int>(control.messages.size());
-    if (control.internal.markedFirst < 0) return out;
-    for (int e = control.internal.markedFirst; e <= control.internal.markedLast && e < n; ++e)
+    const cListSelection& selection = control.Parts().selection;
+    if (selection.MarkedFirst() < 0) return out;
+    for (int e = selection.MarkedFirst(); e <= selection.MarkedLast() && e < n; ++e)
         if (control.messages[e].selFirst >= 0) out.push_back(e);
     return out;
 }
