@@ -4,7 +4,6 @@
 
 #include <commctrl.h>
 
-#include <new>
 #include <vector>
 
 #include "platform/Gdi.h"
