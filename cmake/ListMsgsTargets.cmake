@@ -2,6 +2,8 @@
 set(LISTMSGS_SOURCES
   control/ConnectAccess.cpp
   control/ConnectModel.cpp
+  control/ConnectClipboard.cpp
+  control/ConnectInput.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -12,6 +14,7 @@ set(LISTMSGS_SOURCES
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
   control/input/LinkTooltip.cpp
+  control/input/PointerInput.cpp
   control/input/Selection.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp

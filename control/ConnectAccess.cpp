@@ -22,8 +22,8 @@ bool cAccessDoorsFromList::Utf8() const { return list_.TextEncoding() == CP_UTF8
 int cAccessDoorsFromList::MessageCount() const { return static_cast<int>(list_.messages.size()); }
 const cMsg& cAccessDoorsFromList::Message(int index) const { return list_.messages[index]; }
 unsigned cAccessDoorsFromList::LayoutPasses() const { return list_.Parts().store.LayoutPasses(); }
-int cAccessDoorsFromList::MarkedFirst() const { return list_.internal.markedFirst; }
-int cAccessDoorsFromList::MarkedLast() const { return list_.internal.markedLast; }
+int cAccessDoorsFromList::MarkedFirst() const { return list_.Parts().selection.MarkedFirst(); }
+int cAccessDoorsFromList::MarkedLast() const { return list_.Parts().selection.MarkedLast(); }
 int cAccessDoorsFromList::ScrollPosition() const { return list_.ScrollPosition(); }
 int cAccessDoorsFromList::ClientHeight() const { return list_.ClientHeight(); }
 int cAccessDoorsFromList::FirstMessageReaching(int y) const { return list_.FirstMessageReaching(y); }

@@ -21,7 +21,6 @@ namespace uniscribe {
 class FontFallback;
 }
 class cWidthCache;
-class cLinkTooltip;
 class cListParts;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
@@ -275,10 +274,6 @@ public:
         // picture and paints only what is new.
         bool backBufferCurrent = false;
         int backBufferPosition = 0;
-        // Messages from markedFirst to markedLast may carry a selection range;
-        // every other message has none.
-        int markedFirst = -1;
-        int markedLast = -1;
         // The back buffer covers the client area up to the size of the virtual
         // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
         // bitmap could be made) straight into the window.
@@ -307,9 +302,6 @@ public:
         bool redrawOff = false;
         bool addedWhileOff = false;
         bool repaintWhileOff = false;
-        // The tooltip showLinkTargets shows (owned; made at the first link
-        // the pointer rests on, destroyed with the window).
-        cLinkTooltip* linkTooltip = nullptr;
         // The window's DPI, which every size given in 96-DPI units is drawn at.
         cDisplayScale scale;
         // High contrast: paint with the system's colours instead of the
@@ -358,13 +350,9 @@ private:
     void FreeBackBuffer();
     // Paints messages first..last again (their selection changed).
     void RepaintMessages(int first, int last);
-    // Sets the ranges of the drag's messages; [changedFirst, changedLast]
-    // spans the messages whose range changed (-1 when none did).
-    void ApplyDragRanges(int& changedFirst, int& changedLast);
-    void UpdateLinkCursor(int x, int contentY);
-    void SetPointerCursor(HCURSOR cursor);
-    void FinishLinkPress(int x, int contentY);
-    void MarkRange(int first, int last);
+    // The selection's and the pointer's doors repaint what a selection
+    // changed and announce it.
+    friend class cInputDoorsFromList;
     // The DPI of the list's window as the system tells it.
     int WindowDpi() const;
     void MakeSeparatorPen();

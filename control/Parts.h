@@ -17,8 +17,10 @@
 // view
 
 // input
+#include "ConnectInput.h"
 
 // clipboard
+#include "ConnectClipboard.h"
 
 // access
 #include "ConnectAccess.h"
@@ -47,8 +49,13 @@ public:
     // view
 
     // input
+    cInputDoorsFromList inputDoors{list};
+    cListSelection selection{inputDoors, SelectionStateOf(list)};
+    cPointerInput pointer{inputDoors, SelectionStateOf(list), selection};
 
     // clipboard
+    cClipboardDoorsFromList clipboardDoors{list};
+    cListClipboard clipboard{clipboardDoors, SelectionStateOf(list)};
 
     // access
     cAccessDoorsFromList accessDoors{list};

@@ -4,7 +4,6 @@
 
 #include "access/Accessible.h"
 #include "platform/Gdi.h"
-#include "input/LinkTooltip.h"
 #include "ListMsgs.h"
 #include "Parts.h"
 #include "text/Measure.h"
@@ -136,8 +135,7 @@ void cListMsgs::OnCreate(HWND window) {
 }
 
 void cListMsgs::OnDestroy() {
-    delete internal.linkTooltip;
-    internal.linkTooltip = nullptr;
+    Parts().pointer.DestroyLinkTooltip();
     FreeBackBuffer();
     // Screen readers may hold the list's objects for longer: from now on
     // they answer that they are disconnected.

@@ -184,8 +184,9 @@ TEST_F(OutOfMemory, CopyingCopiesNothingAndKeepsTheClipboard) {
         msg.selFirst = 0;
         msg.selLast = msg.ItemCount() - 1;
     }
-    control->selFirstMsg = control->internal.markedFirst = 0;
-    control->selLastMsg = control->internal.markedLast = static_cast<int>(control->messages.size()) - 1;
+    control->selFirstMsg = 0;
+    control->selLastMsg = static_cast<int>(control->messages.size()) - 1;
+    control->Parts().selection.MarkRange(control->selFirstMsg, control->selLastMsg);
     control->selFirstItem = 0;
     control->selLastItem = control->messages.back().ItemCount() - 1;
     std::string text = "stale";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 #include "input/LinkTooltip.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
     // the list has made no tooltip.
     std::wstring TipAt(POINT p) {
         MoveTo(p);
-        const cLinkTooltip* tooltip = control->internal.linkTooltip;
+        const cLinkTooltip* tooltip = control->Parts().pointer.LinkTooltip();
         return tooltip ? tooltip->Text() : L"<none>";
     }
 
@@ -76,8 +77,8 @@ TEST_F(LinkTooltip, ShowsTheTargetOverALinkAndNothingElsewhere) {
         EXPECT_EQ(TipAt(c.at), c.tip);
     }
     // The tooltip is the common controls' own.
-    ASSERT_NE(control->internal.linkTooltip, nullptr);
-    HWND tip = control->internal.linkTooltip->Window();
+    ASSERT_NE(control->Parts().pointer.LinkTooltip(), nullptr);
+    HWND tip = control->Parts().pointer.LinkTooltip()->Window();
     ASSERT_NE(tip, nullptr);
     wchar_t name[64] = {};
     GetClassNameW(tip, name, 64);
@@ -172,7 +173,7 @@ TEST_F(LinkTooltip, ItsFontFollowsTheListsDpi) {
     auto tipFontHeight = [&]() {
         EXPECT_EQ(TipAt(On(0, "tutaj")), L"http://x.pl/");
         MoveTo(On(0, "zobacz"));
-        HWND tip = control->internal.linkTooltip->Window();
+        HWND tip = control->Parts().pointer.LinkTooltip()->Window();
         LOGFONTW font = {};
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0)), sizeof font, &font);
         return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
@@ -196,11 +197,11 @@ TEST_F(LinkTooltip, GoesWithTheList) {
     const long withoutTip = ListMsgsLiveGdiObjects();
     EXPECT_EQ(TipAt(On(0, "tutaj")), L"http://x.pl/");
     EXPECT_EQ(ListMsgsLiveGdiObjects(), withoutTip + 1) << "its font";
-    HWND tip = control->internal.linkTooltip->Window();
+    HWND tip = control->Parts().pointer.LinkTooltip()->Window();
     ASSERT_TRUE(IsWindow(tip));
     DestroyWindow(control->hwnd);
     EXPECT_FALSE(IsWindow(tip));
-    EXPECT_EQ(control->internal.linkTooltip, nullptr);
+    EXPECT_EQ(control->Parts().pointer.LinkTooltip(), nullptr);
     control.reset();
     EXPECT_EQ(ListMsgsLiveGdiObjects(), withoutList);
 }

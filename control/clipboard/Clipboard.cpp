@@ -1,12 +1,12 @@
 // Copying the selection as source text and as HTML, and the context menu.
+#include "clipboard/Clipboard.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "clipboard/HtmlFormat.h"
-#include "ListMsgs.h"
 #include "text/TextEncoding.h"
 
 namespace {
@@ -104,12 +104,13 @@ void cMsg::GetSelectedText(std::string& out) const {
     if (part.toEnd) out += '\n';
 }
 
-int cListMsgs::GetSelectedText(std::string& out) {
+int cListClipboard::SelectedText(std::string& out) const {
     out.clear();
+    const std::deque<cMsg>& messages = doors_.Messages();
     if (messages.empty()) return 1;
     int n = static_cast<int>(messages.size());
-    int first = std::max(selFirstMsg, 0);
-    int last = std::min(selLastMsg, n - 1);
+    int first = std::max(s_.selFirstMsg, 0);
+    int last = std::min(s_.selLastMsg, n - 1);
     try {
         std::string text;
         for (int i = first; i <= last; ++i) {
@@ -127,40 +128,41 @@ int cListMsgs::GetSelectedText(std::string& out) {
 
 // The same messages as the text copy takes, empty shares included: each
 // stands for a line end between messages.
-std::vector<CopiedMessage> CopiedMessages(const cListMsgs& control) {
+std::vector<CopiedMessage> cListClipboard::CopiedMessages() const {
     std::vector<CopiedMessage> parts;
-    int n = static_cast<int>(control.messages.size());
-    int first = std::max(control.selFirstMsg, 0);
-    int last = std::min(control.selLastMsg, n - 1);
-    for (int i = first; i <= last; ++i) parts.push_back(CopiedPart(control.messages[i]));
+    const std::deque<cMsg>& messages = doors_.Messages();
+    int n = static_cast<int>(messages.size());
+    int first = std::max(s_.selFirstMsg, 0);
+    int last = std::min(s_.selLastMsg, n - 1);
+    for (int i = first; i <= last; ++i) parts.push_back(CopiedPart(messages[i]));
     return parts;
 }
 
-std::string SelectionHtmlFragment(cListMsgs& control) {
-    size_t longest = 0;
-    for (const auto& entry : control.emoticons) longest = std::max(longest, entry.first.size());
+std::string cListClipboard::SelectionHtmlFragment() const {
+    const size_t longest = doors_.LongestEmoticonName();
+    cClipboardDoors& doors = doors_;
     return HtmlFragment(
-        CopiedMessages(control),
-        [&control](const std::string& name) { return control.FindEmoticon(name) != nullptr; },
-        control.internal.utf8, longest);
+        CopiedMessages(), [&doors](const std::string& name) { return doors.IsEmoticon(name); }, doors_.Utf8(),
+        longest);
 }
 
 // Copies nothing when memory runs out: the clipboard keeps what it had.
-void cListMsgs::CopySelection() {
-    if (selLastMsg == -1) return;
+void cListClipboard::CopySelection() {
+    if (s_.selLastMsg == -1) return;
     std::string crlf;
     std::string html;
     std::wstring wide;
+    const bool utf8 = doors_.Utf8();
     try {
         std::string text;
-        if (GetSelectedText(text) < 0) return;
+        if (SelectedText(text) < 0) return;
         crlf.reserve(text.size() + text.size() / 8 + 1);
         for (char c : text) {
             if (c == '\n') crlf += '\r';
             crlf += c;
         }
-        html = HtmlClipboardBlock(SelectionHtmlFragment(*this));
-        if (internal.utf8) {
+        html = HtmlClipboardBlock(SelectionHtmlFragment());
+        if (utf8) {
             // UTF-16 for programs that read Unicode, the ANSI code page's
             // best fit of it for the rest.
             wide = text::ToUtf16(crlf, true);
@@ -169,10 +171,11 @@ void cListMsgs::CopySelection() {
     } catch (const std::bad_alloc&) {
         return;
     }
-    PutOnClipboard(hwnd, crlf, html, internal.utf8 ? &wide : nullptr);
+    PutOnClipboard(doors_.Window(), crlf, html, utf8 ? &wide : nullptr);
 }
 
-void cListMsgs::OnRButtonUp(WPARAM, LPARAM lParam) {
+void cListClipboard::OnRButtonUp(LPARAM lParam) {
+    const HWND hwnd = doors_.Window();
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     char label[] = "Kopiuj";
@@ -192,4 +195,18 @@ void cListMsgs::OnRButtonUp(WPARAM, LPARAM lParam) {
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, hwnd, nullptr));
     if (chosen == copyCommand) CopySelection();
     DestroyMenu(menu);
+}
+
+int cListClipboard::SelectedTextW(std::wstring& out) const {
+    out.clear();
+    std::string narrow;
+    int result = SelectedText(narrow);
+    if (result != 0) return result;
+    try {
+        out = text::ToUtf16(narrow, doors_.Utf8());
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return -1;
+    }
+    return 0;
 }

@@ -45,8 +45,6 @@ long long HtmlBytesExamined();
 // the page. The terminating NUL is not part of the string.
 std::string HtmlClipboardBlock(const std::string& fragment);
 
-// The control's selection, message by message (Clipboard.cpp, beside the
-// text copy whose rules it shares).
-std::vector<CopiedMessage> CopiedMessages(const cListMsgs& control);
-// The fragment of the control's selection, with its emoticons.
+// The fragment of the control's selection, with its emoticons (the list
+// defines it: the copy is one of its parts).
 std::string SelectionHtmlFragment(cListMsgs& control);

@@ -4,11 +4,9 @@
 
 #include <commctrl.h>
 
-#include <new>
 #include <vector>
 
 #include "platform/Gdi.h"
-#include "ListMsgs.h"
 #include "text/TextEncoding.h"
 
 namespace {
@@ -139,29 +137,4 @@ void cLinkTooltip::UseFontFor(int dpi) {
     gdi::Delete(font_);
     font_ = font;
     fontDpi_ = dpi;
-}
-
-void PointerOverLink(cListMsgs& control, int m, int link, LPARAM pointer) {
-    cLinkTooltip*& tooltip = control.internal.linkTooltip;
-    const bool over = control.showLinkTargets && control.hwnd && !control.selecting && m >= 0 &&
-                      m < static_cast<int>(control.messages.size()) && link >= 0 &&
-                      link < control.messages[m].ItemCount();
-    if (!over) {
-        if (tooltip) tooltip->Hide();
-        return;
-    }
-    try {
-        if (!tooltip) tooltip = new cLinkTooltip(control.hwnd);
-        const cMsg& msg = control.messages[m];
-        const cMsgItem& item = msg.items[link];
-        // The element's box as the hit test takes it, edges included.
-        const int top = msg.top - control.ScrollPosition() + msg.bodyRect.top + item.y;
-        const int left = msg.bodyRect.left + item.x;
-        const RECT area = {left, top, left + item.cx + 1, top + item.cy + 1};
-        if (tooltip->Holds(m, link, area)) return;
-        tooltip->Show(m, link, area, LinkTargetTip(item.linkTarget.str(), control.internal.utf8), control.Dpi(),
-                      pointer);
-    } catch (const std::bad_alloc&) {
-        if (tooltip) tooltip->Hide();
-    }
 }

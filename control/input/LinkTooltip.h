@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <string>
 
-class cListMsgs;
-
 // What the tooltip says for a link's target in the control's encoding (the
 // ANSI code page, or UTF-8 when `utf8` is set): its UTF-16 text, a target
 // longer than `longest` units shortened in the middle to its start, an
@@ -53,8 +51,3 @@ private:
 
     void UseFontFor(int dpi);
 };
-
-// Called at each pointer move with the link under the pointer (element
-// `link` of message `m`; -1 for none): shows its target while the list's
-// showLinkTargets is set.
-void PointerOverLink(cListMsgs& control, int m, int link, LPARAM pointer);

@@ -53,17 +53,3 @@ int cListMsgs::AddMessageW(const wchar_t* title, const wchar_t* body, int styleN
     }
     return AddMessage(narrowTitle.c_str(), narrowBody.c_str(), styleNumber);
 }
-
-int cListMsgs::GetSelectedTextW(std::wstring& out) {
-    out.clear();
-    std::string narrow;
-    int result = GetSelectedText(narrow);
-    if (result != 0) return result;
-    try {
-        out = text::ToUtf16(narrow, internal.utf8);
-    } catch (const std::bad_alloc&) {
-        out.clear();
-        return -1;
-    }
-    return 0;
-}

@@ -1,0 +1,30 @@
+// The list's side of the selection's and the pointer's doors.
+#pragma once
+
+#include "ListMsgs.h"
+#include "input/PointerInput.h"
+#include "input/Selection.h"
+
+// The list's public members that hold the drag and the selection.
+cSelectionState SelectionStateOf(cListMsgs& list);
+
+class cInputDoorsFromList final : public cInputDoors {
+public:
+    explicit cInputDoorsFromList(cListMsgs& list) : list_(list) {}
+
+    std::deque<cMsg>& Messages() override;
+    int MessageAt(int contentY) const override;
+    HWND Window() const override;
+    int ScrollPosition() const override;
+    void RepaintMessages(int first, int last) override;
+    void RedrawBackBuffer() override;
+    void InvalidateView(bool scrollBarChanged) override;
+    bool Utf8() const override;
+    int Dpi() const override;
+    bool ShowsLinkTargets() const override;
+    void AnnounceSelection() override;
+    void FollowLink(const std::string& target) override;
+
+private:
+    cListMsgs& list_;
+};
