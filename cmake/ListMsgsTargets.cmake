@@ -1,5 +1,7 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
+  control/ConnectView.cpp
+  control/Keyboard.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -25,7 +27,10 @@ set(LISTMSGS_SOURCES
   control/text/Uniscribe.cpp
   control/text/WidthCache.cpp
   control/view/Animation.cpp
+  control/view/BackBuffer.cpp
+  control/view/ListView.cpp
   control/view/Paint.cpp
+  control/view/Scrolling.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

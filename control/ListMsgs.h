@@ -118,7 +118,7 @@ public:
     // WM_SETREDRAW: while off, nothing is painted and the scroll bar is not
     // updated; turned on again, whatever changed meanwhile is shown at once.
     void OnSetRedraw(bool redraw);
-    bool RedrawEnabled() const { return !internal.redrawOff; }
+    bool RedrawEnabled() const;
     // The encoding of titles, bodies, emoticon names and link targets:
     // CP_ACP (the default: 8-bit text in the ANSI code page, measured and
     // drawn with the "A" calls) or CP_UTF8 (any script and emoji, measured
@@ -262,22 +262,13 @@ public:
     int NextTop(const cMsg& previous) const;
 
     // The implementation's own bookkeeping, not part of the interface (tests
-    // read it): the back buffer's DC and state, layout caches, the marks of
-    // the selection, and the counters that tell a pass it was re-entered.
+    // read it): layout caches, the marks of the selection, and the counters
+    // that tell a pass it was re-entered.
     struct Internal {
-        // Kept for the life of the back buffer: a memory DC with it selected.
-        HDC backBufferDC = nullptr;
-        HGDIOBJ backBufferOldBitmap = nullptr;
         // A memory DC compatible with the screen, for measuring text.
         HDC measureDC = nullptr;
         // False while a re-layout pass was cut short: tops may then be out of order.
         bool layoutComplete = true;
-        // True while the back buffer shows the whole list as it stands, painted
-        // at scroll position backBufferPosition; setters that change the look
-        // without repainting clear it. Appending at the end then shifts the
-        // picture and paints only what is new.
-        bool backBufferCurrent = false;
-        int backBufferPosition = 0;
         // The width every message is laid out for, and whether anything that
         // layout reads (a style, the separator) changed since: a size change
         // that keeps both need not break every message again.
@@ -291,36 +282,18 @@ public:
         // every other message has none.
         int markedFirst = -1;
         int markedLast = -1;
-        // The back buffer covers the client area up to the size of the virtual
-        // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
-        // bitmap could be made) straight into the window.
-        int backBufferWidth = 0;
-        int backBufferHeight = 0;
-        // True once a WM_SIZE came: only a paint before it has nothing to show.
-        bool sized = false;
-        // The client height the scroll range was last set for: the bar
-        // itself keeps no page longer than the list.
-        int rangeViewHeight = 0;
         // Counters that tell a pass whether something it may have re-entered
         // (a host callback, a look into the queue) changed what it works on:
-        // a nested re-layout, size change, or repaint and any change of the picture.
+        // a nested re-layout or size change.
         unsigned layoutPasses = 0;
         unsigned sizeChanges = 0;
-        unsigned pictureChanges = 0;
         // Set by SetTextEncoding(CP_UTF8): texts are UTF-8, and the fonts
         // for what a style's font lacks are kept here (owned).
         bool utf8 = false;
         uniscribe::FontFallback* fallback = nullptr;
-        // WM_SETREDRAW FALSE: no painting, no scroll-bar updates. What changed
-        // meanwhile is shown when it is turned on again: messages were added
-        // (the end of the list is shown then, as each AddMessage shows it),
-        // or anything else that would have repainted.
         // Sizes of words measured in the styles' fonts (owned); cleared when
         // a style's font is replaced.
         cWidthCache* widths = nullptr;
-        bool redrawOff = false;
-        bool addedWhileOff = false;
-        bool repaintWhileOff = false;
         // Accessibility: the link the list's IAccessible objects reach the
         // control through (shared with them; cut when the window goes), and
         // the message screen readers are on.
@@ -362,25 +335,14 @@ public:
     cListParts& Parts() const { return *parts; }
 
 private:
+    // The view's doors read the layout and the text's state.
+    friend class cViewDoorsFromList;
     std::unique_ptr<cListParts> parts;
     struct ReaderPlace;
     ReaderPlace PlaceOfView() const;
-    // Whether a view `viewHeight` tall at `position` shows the end of a list
-    // `listHeight` tall: what IsScrolledToBottom tells and a re-layout keeps.
-    static bool ShowsEnd(long long position, long long listHeight, long long viewHeight);
     // Scrolls so that the reader is where `place` says, after a re-layout.
     void KeepPlace(const ReaderPlace& place, int clientHeight);
-    void MakeBackBuffer(int width, int height);
     bool StoreMessage(const char* title, const char* body, int styleNumber, int width, int top);
-    // Paints the whole client area of the list into the back buffer; false
-    // when a nested change overtook the paint.
-    bool PaintBackBuffer();
-    // Paints [area] of the client straight into `dc` (no back buffer there).
-    void PaintDirect(HDC dc, const RECT& area);
-    // After an append at the end of a list shown to its end: shifts the
-    // picture up by `shift` rows and paints the rows that came in.
-    void ShiftBackBuffer(int shift);
-    void FreeBackBuffer();
     // Paints messages first..last again (their selection changed).
     void RepaintMessages(int first, int last);
     // Sets the ranges of the drag's messages; [changedFirst, changedLast]

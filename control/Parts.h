@@ -14,6 +14,8 @@
 // model
 
 // view
+#include "ConnectView.h"
+#include "view/ListView.h"
 
 // input
 
@@ -41,6 +43,8 @@ public:
     // model
 
     // view
+    cViewDoorsFromList viewDoors{list};
+    cListView view{viewDoors, list.hwnd, list.backBuffer, list.separatorPen, list.animationTick, list.messages};
 
     // input
 

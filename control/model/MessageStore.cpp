@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ListMsgs.h"
+#include "Parts.h"
 #include "text/Measure.h"
 
 namespace {
@@ -96,21 +97,19 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int clientHeight = client.bottom - client.top;
     bool wasEmpty = messages.empty();
     int top = wasEmpty ? 0 : NextTop(messages.back());
-    if (internal.redrawOff) {
+    cListView& view = Parts().view;
+    if (!view.RedrawEnabled()) {
         // Parsed and laid out only: the scroll range, the position and the
         // picture follow once redraw is on again.
         if (!StoreMessage(title, body, styleNumber, width, top)) return -1;
-        internal.addedWhileOff = true;
-        PictureChanged();
+        view.AddedWhileOff();
         return 0;
     }
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
-    bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
-                     internal.backBufferPosition == oldPosition && internal.layoutComplete && SeparatorPixels() >= 0 &&
-                     oldPosition == totalHeight - clientHeight && oldPosition >= 0 &&
-                     internal.backBufferWidth == width && internal.backBufferHeight == clientHeight &&
-                     !MayDrawOutsideBoxes();
+    bool shiftable = !wasEmpty && hwnd && view.ShowsListAt(oldPosition, width, clientHeight) &&
+                     internal.layoutComplete && SeparatorPixels() >= 0 && oldPosition == totalHeight - clientHeight &&
+                     oldPosition >= 0 && !MayDrawOutsideBoxes();
 
     if (!StoreMessage(title, body, styleNumber, width, top)) return -1;
 
@@ -120,7 +119,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int shift = ScrollPosition() - oldPosition;
     if (shiftable && internal.layoutComplete && shift > 0 && shift < clientHeight &&
         ScrollPosition() == totalHeight - clientHeight)
-        ShiftBackBuffer(shift);
+        view.ShiftBackBuffer(shift);
     else
         RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);
@@ -145,8 +144,8 @@ bool cListMsgs::StoreMessage(const char* title, const char* body, int styleNumbe
 
 int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {
     if (!batch || count == 0) return 0;
-    const bool wasOff = internal.redrawOff;
-    internal.redrawOff = true;
+    const bool wasOff = !RedrawEnabled();
+    OnSetRedraw(false);
     int added = 0;
     try {
         for (size_t i = 0; i < count; ++i) {
@@ -163,33 +162,13 @@ int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {
     return added;
 }
 
-void cListMsgs::OnSetRedraw(bool redraw) {
-    if (!redraw) {
-        internal.redrawOff = true;
-        return;
-    }
-    if (!internal.redrawOff) return;
-    internal.redrawOff = false;
-    const bool added = internal.addedWhileOff;
-    const bool changed = added || internal.repaintWhileOff;
-    internal.addedWhileOff = internal.repaintWhileOff = false;
-    if (!hwnd || !changed) return;
-    int clientHeight = ClientHeight();
-    UpdateScrollInfo(clientHeight);
-    if (added) SetScrollPos(hwnd, SB_VERT, totalHeight - clientHeight, FALSE);
-    RedrawBackBuffer();
-    InvalidateView(true);
-    // A history is no news to read out: screen readers learn that the list changed.
-    if (added) AnnounceReorder();
-}
-
 // Walks by index and reads the size again at every step: whatever runs
 // inside the pass may append messages, which the pass then lays out too.
 // A nested pass (a size change handled inside this one) has laid out
 // everything for the newer width: this one stops and leaves its result.
 bool cListMsgs::Relayout(int width) {
     const unsigned pass = ++internal.layoutPasses;
-    ++internal.pictureChanges;
+    Parts().view.CountPictureChange();
     // From here on the layout reads the inputs as they are; a later size
     // change of the height alone keeps this width only if the pass completes.
     internal.layoutInputsChanged = false;
@@ -243,80 +222,6 @@ bool cListMsgs::Relayout(int width) {
     internal.layoutComplete = laidOut == messages.size() && SeparatorPixels() >= 0;
     if (laidOut == messages.size() && !outOfMemory && internal.layoutPasses == pass) internal.laidOutWidth = width;
     return !outOfMemory;
-}
-
-void cListMsgs::UpdateScrollInfo(int clientHeight) {
-    if (!hwnd) return;
-    SCROLLINFO info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL;
-    info.nMin = 0;
-    info.nMax = totalHeight - 1;
-    info.nPage = static_cast<UINT>(std::max(clientHeight, 0));
-    internal.rangeViewHeight = clientHeight;
-    // The bar is drawn again with the next paint, not here: under Wine a
-    // themed scroll bar costs milliseconds to draw, and messages come in bursts.
-    SetScrollInfo(hwnd, SB_VERT, &info, FALSE);
-}
-
-bool cListMsgs::ScrollBarLook::operator!=(const ScrollBarLook& other) const {
-    for (size_t i = 0; i < sizeof parts / sizeof parts[0]; ++i)
-        if (parts[i] != other.parts[i]) return true;
-    return false;
-}
-
-cListMsgs::ScrollBarLook cListMsgs::ScrollBarPicture() const {
-    ScrollBarLook look;
-    SCROLLBARINFO info = {};
-    info.cbSize = sizeof info;
-    if (!hwnd || !GetScrollBarInfo(hwnd, OBJID_VSCROLL, &info)) return look;
-    DWORD parts[] = {static_cast<DWORD>(info.xyThumbTop), static_cast<DWORD>(info.xyThumbBottom),
-                     info.rgstate[0], info.rgstate[1], info.rgstate[2],
-                     info.rgstate[3], info.rgstate[4], info.rgstate[5]};
-    for (size_t i = 0; i < 8; ++i) look.parts[i] = parts[i];
-    return look;
-}
-
-// A long list gains less than a pixel of thumb per message, so most changes
-// leave the bar's picture as it was and it need not be drawn again.
-void cListMsgs::InvalidateView(bool scrollBarChanged) {
-    if (!hwnd) return;
-    if (internal.redrawOff) {
-        internal.repaintWhileOff = true;
-        return;
-    }
-    if (scrollBarChanged)
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
-    else
-        InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-// A list that fits its view is at its top, not at its end: a width change
-// that makes it taller than the view keeps its first message in sight. A
-// view of height 0 can still scroll: the bar's last position is then one
-// short of the list's height.
-bool cListMsgs::ShowsEnd(long long position, long long listHeight, long long viewHeight) {
-    const long long end = viewHeight <= 0 && listHeight > 0 ? listHeight - 1 : listHeight - viewHeight;
-    return end >= 0 && position == end;
-}
-
-bool cListMsgs::IsScrolledToBottom() {
-    return ShowsEnd(GetScrollPos(hwnd, SB_VERT), totalHeight, ClientHeight());
-}
-
-void cListMsgs::ScrollToBottom() {
-    if (!hwnd) return;
-    ScrollBarLook bar = ScrollBarPicture();
-    SetScrollPos(hwnd, SB_VERT, totalHeight - ClientHeight(), FALSE);
-    RedrawBackBuffer();
-    InvalidateView(ScrollBarPicture() != bar);
-}
-
-int cListMsgs::ScrollPosition() const { return hwnd ? GetScrollPos(hwnd, SB_VERT) : 0; }
-
-int cListMsgs::ClientHeight() const {
-    RECT client = ClientRect(hwnd);
-    return client.bottom - client.top;
 }
 
 int cListMsgs::FirstMessageReaching(int y) const {
