@@ -1,6 +1,5 @@
 // The control's window: class, window procedure, creation and end.
 #include "access/Accessible.h"
-#include "platform/Gdi.h"
 #include "input/LinkTooltip.h"
 #include "ListMsgs.h"
 #include "Parts.h"

@@ -1,5 +1,5 @@
-// Painting of the visible messages: frames, headers, icons, items and the
-// separators between messages.
+// Painting of a message: its frame, header, icon and items, in the colours
+// of its style or the system's.
 #include <algorithm>
 #include <climits>
 
