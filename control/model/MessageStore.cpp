@@ -1,5 +1,5 @@
-// The message store: adding, stacking, re-layout, the scroll range and the
-// searches over the sorted tops.
+// The message store: adding, stacking, re-layout and the searches over the
+// sorted tops.
 #include <algorithm>
 #include <new>
 
