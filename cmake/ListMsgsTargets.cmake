@@ -1,9 +1,11 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
   control/ConnectAccess.cpp
-  control/ConnectModel.cpp
   control/ConnectClipboard.cpp
   control/ConnectInput.cpp
+  control/ConnectModel.cpp
+  control/ConnectView.cpp
+  control/Keyboard.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -18,7 +20,6 @@ set(LISTMSGS_SOURCES
   control/input/Selection.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp
-  control/model/MessageStore.cpp
   control/model/Msg.cpp
   control/model/Store.cpp
   control/model/Style.cpp
@@ -32,7 +33,10 @@ set(LISTMSGS_SOURCES
   control/text/Uniscribe.cpp
   control/text/WidthCache.cpp
   control/view/Animation.cpp
+  control/view/BackBuffer.cpp
+  control/view/ListView.cpp
   control/view/Paint.cpp
+  control/view/Scrolling.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

@@ -13,7 +13,7 @@ int cStoreDoorsFromList::SeparatorPixels() const { return list_.SeparatorPixels(
 
 HWND cStoreDoorsFromList::Window() const { return list_.hwnd; }
 
-void cStoreDoorsFromList::PassBegins() { ++list_.internal.pictureChanges; }
+void cStoreDoorsFromList::PassBegins() { list_.Parts().view.CountPictureChange(); }
 
 bool cStoreDoorsFromList::ViewPlace(int& position, bool& atEnd) const {
     if (!list_.hwnd) return false;
@@ -23,7 +23,7 @@ bool cStoreDoorsFromList::ViewPlace(int& position, bool& atEnd) const {
     GetScrollInfo(list_.hwnd, SB_VERT, &info);
     position = info.nPos;
     // The range the bar holds is the list as the view last showed it.
-    atEnd = cListMsgs::ShowsEnd(info.nPos, static_cast<long long>(info.nMax) + 1, list_.internal.rangeViewHeight);
+    atEnd = cListView::ShowsEnd(info.nPos, static_cast<long long>(info.nMax) + 1, list_.Parts().view.RangeViewHeight());
     return true;
 }
 
@@ -58,21 +58,19 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int clientHeight = client.bottom - client.top;
     bool wasEmpty = messages.empty();
     int top = wasEmpty ? 0 : store.NextTop(messages.back());
-    if (internal.redrawOff) {
+    cListView& view = Parts().view;
+    if (!view.RedrawEnabled()) {
         // Parsed and laid out only: the scroll range, the position and the
         // picture follow once redraw is on again.
         if (!store.Append(title, body, styleNumber, width, top)) return -1;
-        internal.addedWhileOff = true;
-        PictureChanged();
+        view.AddedWhileOff();
         return 0;
     }
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
-    bool shiftable = !wasEmpty && hwnd && backBuffer && internal.backBufferCurrent &&
-                     internal.backBufferPosition == oldPosition && store.LayoutComplete() && SeparatorPixels() >= 0 &&
-                     oldPosition == totalHeight - clientHeight && oldPosition >= 0 &&
-                     internal.backBufferWidth == width && internal.backBufferHeight == clientHeight &&
-                     !store.MayDrawOutsideBoxes();
+    bool shiftable = !wasEmpty && hwnd && view.ShowsListAt(oldPosition, width, clientHeight) &&
+                     store.LayoutComplete() && SeparatorPixels() >= 0 && oldPosition == totalHeight - clientHeight &&
+                     oldPosition >= 0 && !store.MayDrawOutsideBoxes();
 
     if (!store.Append(title, body, styleNumber, width, top)) return -1;
 
@@ -82,7 +80,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     int shift = ScrollPosition() - oldPosition;
     if (shiftable && store.LayoutComplete() && shift > 0 && shift < clientHeight &&
         ScrollPosition() == totalHeight - clientHeight)
-        ShiftBackBuffer(shift);
+        view.ShiftBackBuffer(shift);
     else
         RedrawBackBuffer();
     InvalidateView(ScrollBarPicture() != bar);
@@ -92,8 +90,8 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
 
 int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {
     if (!batch || count == 0) return 0;
-    const bool wasOff = internal.redrawOff;
-    internal.redrawOff = true;
+    const bool wasOff = !RedrawEnabled();
+    OnSetRedraw(false);
     int added = 0;
     try {
         for (size_t i = 0; i < count; ++i) {

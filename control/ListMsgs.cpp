@@ -42,7 +42,7 @@ cListMsgs::~cListMsgs() {
     gdi::Delete(separatorPen);
     separatorPen = nullptr;
     if (hwnd) DestroyWindow(hwnd);
-    FreeBackBuffer();
+    Parts().view.FreeBackBuffer();
     gdi::DeleteMemoryDC(internal.measureDC);
     internal.measureDC = nullptr;
     // Its fonts are selected in no DC by now.

@@ -116,7 +116,7 @@ public:
     // WM_SETREDRAW: while off, nothing is painted and the scroll bar is not
     // updated; turned on again, whatever changed meanwhile is shown at once.
     void OnSetRedraw(bool redraw);
-    bool RedrawEnabled() const { return !internal.redrawOff; }
+    bool RedrawEnabled() const;
     // The encoding of titles, bodies, emoticon names and link targets:
     // CP_ACP (the default: 8-bit text in the ANSI code page, measured and
     // drawn with the "A" calls) or CP_UTF8 (any script and emoji, measured
@@ -260,48 +260,18 @@ public:
     int NextTop(const cMsg& previous) const;
 
     // The implementation's own bookkeeping, not part of the interface (tests
-    // read it): the back buffer's DC and state, layout caches, the marks of
-    // the selection, and the counters that tell a pass it was re-entered.
+    // read it): layout caches, the marks of the selection, and the counters
+    // that tell a pass it was re-entered.
     struct Internal {
-        // Kept for the life of the back buffer: a memory DC with it selected.
-        HDC backBufferDC = nullptr;
-        HGDIOBJ backBufferOldBitmap = nullptr;
         // A memory DC compatible with the screen, for measuring text.
         HDC measureDC = nullptr;
-        // True while the back buffer shows the whole list as it stands, painted
-        // at scroll position backBufferPosition; setters that change the look
-        // without repainting clear it. Appending at the end then shifts the
-        // picture and paints only what is new.
-        bool backBufferCurrent = false;
-        int backBufferPosition = 0;
-        // The back buffer covers the client area up to the size of the virtual
-        // screen; WM_PAINT draws whatever lies beyond it (or everything, when no
-        // bitmap could be made) straight into the window.
-        int backBufferWidth = 0;
-        int backBufferHeight = 0;
-        // True once a WM_SIZE came: only a paint before it has nothing to show.
-        bool sized = false;
-        // The client height the scroll range was last set for: the bar
-        // itself keeps no page longer than the list.
-        int rangeViewHeight = 0;
-        // A counter that tells a paint whether something it may have
-        // re-entered (a host callback) changed what it works on: a nested
-        // repaint, re-layout or any change of the picture.
-        unsigned pictureChanges = 0;
         // Set by SetTextEncoding(CP_UTF8): texts are UTF-8, and the fonts
         // for what a style's font lacks are kept here (owned).
         bool utf8 = false;
         uniscribe::FontFallback* fallback = nullptr;
-        // WM_SETREDRAW FALSE: no painting, no scroll-bar updates. What changed
-        // meanwhile is shown when it is turned on again: messages were added
-        // (the end of the list is shown then, as each AddMessage shows it),
-        // or anything else that would have repainted.
         // Sizes of words measured in the styles' fonts (owned); cleared when
         // a style's font is replaced.
         cWidthCache* widths = nullptr;
-        bool redrawOff = false;
-        bool addedWhileOff = false;
-        bool repaintWhileOff = false;
         // The window's DPI, which every size given in 96-DPI units is drawn at.
         cDisplayScale scale;
         // High contrast: paint with the system's colours instead of the
@@ -332,22 +302,9 @@ public:
     cListParts& Parts() const { return *parts; }
 
 private:
+    // The view's doors read the layout and the text's state.
+    friend class cViewDoorsFromList;
     std::unique_ptr<cListParts> parts;
-    // Its doors read the view's scroll range as the view reads it.
-    friend class cStoreDoorsFromList;
-    // Whether a view `viewHeight` tall at `position` shows the end of a list
-    // `listHeight` tall: what IsScrolledToBottom tells and a re-layout keeps.
-    static bool ShowsEnd(long long position, long long listHeight, long long viewHeight);
-    void MakeBackBuffer(int width, int height);
-    // Paints the whole client area of the list into the back buffer; false
-    // when a nested change overtook the paint.
-    bool PaintBackBuffer();
-    // Paints [area] of the client straight into `dc` (no back buffer there).
-    void PaintDirect(HDC dc, const RECT& area);
-    // After an append at the end of a list shown to its end: shifts the
-    // picture up by `shift` rows and paints the rows that came in.
-    void ShiftBackBuffer(int shift);
-    void FreeBackBuffer();
     // Paints messages first..last again (their selection changed).
     void RepaintMessages(int first, int last);
     // The selection's and the pointer's doors repaint what a selection

@@ -15,6 +15,8 @@
 #include "ConnectModel.h"
 
 // view
+#include "ConnectView.h"
+#include "view/ListView.h"
 
 // input
 #include "ConnectInput.h"
@@ -47,6 +49,8 @@ public:
     cListStore store{storeDoors, list.messages, list.totalHeight, list.styles, &list};
 
     // view
+    cViewDoorsFromList viewDoors{list};
+    cListView view{viewDoors, list.hwnd, list.backBuffer, list.separatorPen, list.animationTick, list.messages};
 
     // input
     cInputDoorsFromList inputDoors{list};

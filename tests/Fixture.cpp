@@ -113,25 +113,25 @@ namespace {
 // window is larger than the screen).
 RECT CoveredOf(const cListMsgs& control) {
     RECT client = ClientOf(control);
-    client.right = std::min<LONG>(client.right, control.internal.backBufferWidth);
-    client.bottom = std::min<LONG>(client.bottom, control.internal.backBufferHeight);
+    client.right = std::min<LONG>(client.right, control.Parts().view.BackBufferWidth());
+    client.bottom = std::min<LONG>(client.bottom, control.Parts().view.BackBufferHeight());
     return client;
 }
 }  // namespace
 
 std::vector<DWORD> BackBufferPixels(const cListMsgs& control) {
     RECT client = CoveredOf(control);
-    if (!control.internal.backBufferDC || client.right <= 0 || client.bottom <= 0) return {};
-    Canvas canvas(control.internal.backBufferDC, client.right, client.bottom);
-    BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, control.internal.backBufferDC, 0, 0, SRCCOPY);
+    if (!control.Parts().view.BackBufferDC() || client.right <= 0 || client.bottom <= 0) return {};
+    Canvas canvas(control.Parts().view.BackBufferDC(), client.right, client.bottom);
+    BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, control.Parts().view.BackBufferDC(), 0, 0, SRCCOPY);
     return canvas.Pixels();
 }
 
 std::vector<DWORD> WholeRepaintPixels(cListMsgs& control) {
     RECT covered = CoveredOf(control);
     RECT client = ClientOf(control);
-    if (!control.internal.backBufferDC || covered.right <= 0 || covered.bottom <= 0) return {};
-    Canvas canvas(control.internal.backBufferDC, covered.right, covered.bottom);
+    if (!control.Parts().view.BackBufferDC() || covered.right <= 0 || covered.bottom <= 0) return {};
+    Canvas canvas(control.Parts().view.BackBufferDC(), covered.right, covered.bottom);
     FillRect(canvas.dc(), &client, control.backgroundBrush);
     control.PaintMessages(canvas.dc(), client);
     return canvas.Pixels();
@@ -378,7 +378,7 @@ int ControlTest::ClientHeight() const {
 
 int ControlTest::ScrollPos() const { return GetScrollPos(control->hwnd, SB_VERT); }
 
-COLORREF ControlTest::BackPixel(int x, int y) const { return GetPixel(control->internal.backBufferDC, x, y); }
+COLORREF ControlTest::BackPixel(int x, int y) const { return GetPixel(control->Parts().view.BackBufferDC(), x, y); }
 
 POINT ControlTest::AtOffset(int m, int i, int dx) {
     const cMsg& msg = Msg(m);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     }
     void Mark(const RECT& cell) {
         for (int y = cell.top; y < cell.bottom; ++y)
-            for (int x = cell.left; x < cell.right; ++x) SetPixel(control->internal.backBufferDC, x, y, marker);
+            for (int x = cell.left; x < cell.right; ++x) SetPixel(control->Parts().view.BackBufferDC(), x, y, marker);
     }
     bool AllColor(const RECT& cell, COLORREF color) const {
         for (int y = cell.top; y < cell.bottom; ++y)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ TEST_F(Embedding, ATitleWithAnAmpersandIsDrawnAsTyped) {
     const int left = s.margins.left + s.frameWidth;
     const int top = msg.top - p + s.margins.top + s.frameWidth;
 
-    HDC dc = CreateCompatibleDC(control->internal.backBufferDC);
-    HBITMAP bitmap = CreateCompatibleBitmap(control->internal.backBufferDC, size.cx, size.cy);
+    HDC dc = CreateCompatibleDC(control->Parts().view.BackBufferDC());
+    HBITMAP bitmap = CreateCompatibleBitmap(control->Parts().view.BackBufferDC(), size.cx, size.cy);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     RECT area = {0, 0, size.cx, size.cy};
     FillRect(dc, &area, s.backgroundBrush);

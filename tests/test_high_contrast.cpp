@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ protected:
             const int i = FindItem(Msg(word.msg), word.word);
             const cMsgItem& item = Msg(word.msg).items[i];
             EXPECT_EQ(Pixels(ItemBox(word.msg, i)),
-                      ReferenceText(control->internal.backBufferDC, word.font, pick(word.own, word.system),
+                      ReferenceText(control->Parts().view.BackBufferDC(), word.font, pick(word.own, word.system),
                                     pick(word.ownBack, word.systemBack), word.word, item.cx, item.cy));
         }
 
@@ -253,9 +254,9 @@ TEST_F(HighContrast, SystemColoursWhileOnTheStylesAgainOnceOff) {
     ExpectLook(false);
 
     // A change of some other setting leaves the picture alone.
-    const unsigned changes = control->internal.pictureChanges;
+    const unsigned changes = control->Parts().view.PictureChanges();
     Switch(false, WM_SETTINGCHANGE);
-    EXPECT_EQ(control->internal.pictureChanges, changes);
+    EXPECT_EQ(control->Parts().view.PictureChanges(), changes);
 
     struct Step {
         bool on;

@@ -100,9 +100,9 @@ public:
         if (control->Parts().store.LayoutInputsChanged())
             SendMessageA(control->hwnd, WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
         EXPECT_EQ(LayoutProblem(*control), "") << what;
-        EXPECT_EQ(control->internal.backBufferWidth, std::min(ClientWidth(), GetSystemMetrics(SM_CXVIRTUALSCREEN)))
+        EXPECT_EQ(control->Parts().view.BackBufferWidth(), std::min(ClientWidth(), GetSystemMetrics(SM_CXVIRTUALSCREEN)))
             << what;
-        EXPECT_EQ(control->internal.backBufferHeight, std::min(ClientHeight(), GetSystemMetrics(SM_CYVIRTUALSCREEN)))
+        EXPECT_EQ(control->Parts().view.BackBufferHeight(), std::min(ClientHeight(), GetSystemMetrics(SM_CYVIRTUALSCREEN)))
             << what;
         EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control))
             << what << ": the back buffer differs from a whole repaint";
@@ -300,8 +300,8 @@ TEST_F(Hostile, APictureThatThrowsLeavesTheBackBufferWithItsFont) {
     control->RegisterEmoticon("boom", ThrowingPicture, 2, 5, 24, 24);
     AddSamples(3);
     control->AddMessage("Ala:", "<b>pogrubione</b> <boom> i dalej", style);
-    ASSERT_NE(control->internal.backBufferDC, nullptr);
-    const HGDIOBJ before = GetCurrentObject(control->internal.backBufferDC, OBJ_FONT);
+    ASSERT_NE(control->Parts().view.BackBufferDC(), nullptr);
+    const HGDIOBJ before = GetCurrentObject(control->Parts().view.BackBufferDC(), OBJ_FONT);
     throwFromPicture = true;
     bool thrown = false;
     try {
@@ -311,7 +311,7 @@ TEST_F(Hostile, APictureThatThrowsLeavesTheBackBufferWithItsFont) {
     }
     throwFromPicture = false;
     ASSERT_TRUE(thrown) << "the picture was never drawn";
-    EXPECT_EQ(GetCurrentObject(control->internal.backBufferDC, OBJ_FONT), before);
+    EXPECT_EQ(GetCurrentObject(control->Parts().view.BackBufferDC(), OBJ_FONT), before);
     control->RedrawBackBuffer();
     ExpectSound("after the throwing picture");
 }
@@ -375,8 +375,8 @@ TEST_F(Hostile, AWindowLargerThanTheScreenKeepsAScreenSizedBuffer) {
         MoveTo(size.cx, size.cy);
         ASSERT_NE(control->hwnd, nullptr);
         ASSERT_NE(control->backBuffer, nullptr);
-        EXPECT_EQ(control->internal.backBufferWidth, std::min<int>(ClientWidth(), screenWidth));
-        EXPECT_EQ(control->internal.backBufferHeight, std::min<int>(ClientHeight(), screenHeight));
+        EXPECT_EQ(control->Parts().view.BackBufferWidth(), std::min<int>(ClientWidth(), screenWidth));
+        EXPECT_EQ(control->Parts().view.BackBufferHeight(), std::min<int>(ClientHeight(), screenHeight));
         EXPECT_GT(ClientHeight(), screenHeight);
         PaintNow(control->hwnd);
         EXPECT_EQ(DialogWatch::shown, 0);
@@ -399,7 +399,7 @@ TEST_F(Hostile, WhatLiesBeyondTheBufferIsPaintedStraight) {
     InvalidateRect(control->hwnd, nullptr, FALSE);
     RECT update = {0, 0, 0, 0};
     GetUpdateRect(control->hwnd, &update, FALSE);
-    RECT beyond = {0, control->internal.backBufferHeight, 300, 32767};
+    RECT beyond = {0, control->Parts().view.BackBufferHeight(), 300, 32767};
     RECT painted;
     ASSERT_TRUE(IntersectRect(&painted, &update, &beyond)) << "the update lies inside the buffer";
     // Every message that meets the area is drawn whole (clipped to it), and
@@ -432,9 +432,9 @@ TEST_F(Hostile, APaintWithoutABitmapDrawsStraightIntoTheWindow) {
     ShowWindow(parent, SW_SHOWNA);
     for (int i = 0; i < 5; ++i) control->AddMessage("Jan:", "<smile> wiadomość", style);
     HBITMAP kept = control->backBuffer;
-    const int keptWidth = control->internal.backBufferWidth, keptHeight = control->internal.backBufferHeight;
+    const int keptWidth = control->Parts().view.BackBufferWidth(), keptHeight = control->Parts().view.BackBufferHeight();
     control->backBuffer = nullptr;
-    control->internal.backBufferWidth = control->internal.backBufferHeight = 0;
+    control->Parts().view.SetBackBufferSize(0, 0);
     ClearPictureCalls();
     {
         DialogWatch watch;
@@ -442,8 +442,7 @@ TEST_F(Hostile, APaintWithoutABitmapDrawsStraightIntoTheWindow) {
         EXPECT_EQ(DialogWatch::shown, 0);
     }
     control->backBuffer = kept;
-    control->internal.backBufferWidth = keptWidth;
-    control->internal.backBufferHeight = keptHeight;
+    control->Parts().view.SetBackBufferSize(keptWidth, keptHeight);
     EXPECT_NE(control->hwnd, nullptr);
     EXPECT_FALSE(QuitWaiting());
     EXPECT_EQ(PictureCalls().size(), 5u) << "each message's emoticon drawn into the window";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(Painting, TextIsDrawnInTheFontAndColourOfItsMarkup) {
         const cMsgItem& item = msg.items[i];
         RECT box = ItemBox(msg, item, ScrollPos());
         EXPECT_TRUE(HasColor(box, c.color));
-        std::vector<COLORREF> expected = ReferenceText(control->internal.backBufferDC, style.*c.font, c.color,
+        std::vector<COLORREF> expected = ReferenceText(control->Parts().view.BackBufferDC(), style.*c.font, c.color,
                                                        styleBack, c.word, item.cx, item.cy);
         EXPECT_EQ(BackPixels(box), expected);
     }
@@ -226,7 +227,7 @@ TEST_F(Painting, TextIsDrawnInTheFontAndColourOfItsMarkup) {
         ++pieces;
         std::string text = ItemText(msg, item);
         SCOPED_TRACE(text);
-        std::vector<COLORREF> expected = ReferenceText(control->internal.backBufferDC, style.fontBold,
+        std::vector<COLORREF> expected = ReferenceText(control->Parts().view.BackBufferDC(), style.fontBold,
                                                        0x00D0D000, styleBack, text, item.cx, item.cy);
         EXPECT_EQ(BackPixels(ItemBox(msg, item, ScrollPos())), expected);
     }
@@ -509,7 +510,7 @@ TEST_F(Painting, PaintBeforeAnySizeWarnsAndEndsTheMessageLoop) {
     // Only a paint that comes before the control was ever told its size has
     // nothing to show.
     const long before = ListMsgsLiveGdiObjects();
-    control->internal.sized = false;
+    control->Parts().view.SetSized(false);
     BoxWatch::hook = SetWindowsHookExA(WH_CBT, BoxWatch::Proc, nullptr, GetCurrentThreadId());
     ASSERT_NE(BoxWatch::hook, nullptr);
     SendMessageA(control->hwnd, WM_PAINT, 0, 0);

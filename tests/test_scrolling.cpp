@@ -61,7 +61,7 @@ protected:
     void StartAt(int position) {
         control->ScrollTo(position);
         ASSERT_EQ(ScrollPos(), position);
-        SetPixel(control->internal.backBufferDC, 0, 0, marker);
+        SetPixel(control->Parts().view.BackBufferDC(), 0, 0, marker);
         ValidateRect(control->hwnd, nullptr);
     }
     bool Repainted() const { return BackPixel(0, 0) != marker; }

@@ -42,6 +42,7 @@
 #include "Fixture.h"
 #include "Parts.h"
 #include "StressReader.h"
+#include "Parts.h"
 
 namespace {
 
@@ -2143,7 +2144,7 @@ std::vector<PictureCall> Stress::ExpectedPictures(bool tick) {
         outside = outside || style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
                   style.margins.right < 0 || style.margins.bottom < 0 ||
                   TextHeight(style.timeFont, "ABC") > TextHeight(style.titleFont, "ABC");
-    const int rows = std::min(ClientH(), c.internal.backBufferHeight);
+    const int rows = std::min(ClientH(), c.Parts().view.BackBufferHeight());
     const int band = !tick && outside ? ClientH() : rows;
     for (size_t i = 0; i < c.messages.size(); ++i) {
         const cMsg& msg = c.messages[i];
@@ -2213,7 +2214,7 @@ void Stress::ExpectAppendPaint(Action action) {
     size_t at = 0;
     while (at < appended.size() && at < whole.size() && appended[at] == whole[at]) ++at;
     // The pixels are the rows the back buffer covers.
-    int w = std::max(std::min(ClientW(), control->internal.backBufferWidth), 1);
+    int w = std::max(std::min(ClientW(), control->Parts().view.BackBufferWidth()), 1);
     // Which message stands at that row, to tell a band left out from a
     // message drawn outside its own box.
     const int row = static_cast<int>(at / static_cast<size_t>(w));
@@ -2221,8 +2222,8 @@ void Stress::ExpectAppendPaint(Action action) {
     ADD_FAILURE() << trail.Describe() << "AddMessage left a picture unlike a whole repaint, first at x "
                   << at % w << ", y " << row << " (" << calls.size() << " pictures drawn, "
                   << expected.size() << " in view; scroll " << ScrollPos() << ", client " << ClientW() << "x"
-                  << ClientH() << ", back buffer " << control->internal.backBufferWidth << "x"
-                  << control->internal.backBufferHeight << ", message " << msgAt << " there)";
+                  << ClientH() << ", back buffer " << control->Parts().view.BackBufferWidth() << "x"
+                  << control->Parts().view.BackBufferHeight() << ", message " << msgAt << " there)";
 }
 
 POINT Stress::RandomPoint(Random& r) {

@@ -1,44 +1,10 @@
-// Emoticon animation: every timer tick redraws the animated emoticons of the
-// visible messages in the back buffer.
+// Emoticon animation: a message redraws its animated emoticons in a frame
+// the timer chose, and an emoticon draws that frame.
 #include <algorithm>
 
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
-#include "model/Store.h"
-
-void cListMsgs::OnTimer() {
-    ++animationTick;
-    if (animationTick > 0xFFFFFFF0u) animationTick = 1;
-    if (hwnd && StoreOf(this).LayoutFailed()) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        OnSize(client.right, client.bottom);
-        InvalidateView(true);
-    }
-    if (!hwnd || !backBuffer || internal.redrawOff) return;
-
-    RECT client;
-    GetClientRect(hwnd, &client);
-    int p = ScrollPosition();
-    int bandHeight = std::min<int>(client.bottom - client.top, internal.backBufferHeight);
-    const unsigned paint = internal.pictureChanges;
-    int first = StoreOf(this).LayoutComplete() ? FirstMessageReaching(p) : 0;
-    // Nothing is copied to the window when no animated emoticon is in view.
-    RECT drawn = {0, 0, 0, 0};
-    // The host's pictures may change the list: stop there, its own repaint
-    // shows the new state.
-    for (int i = first; i < static_cast<int>(messages.size()) && internal.pictureChanges == paint; ++i) {
-        cMsg& msg = messages[i];
-        if (StoreOf(this).LayoutComplete() && msg.top > p + bandHeight) break;
-        if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(internal.backBufferDC, client, msg.top - p, drawn);
-    }
-    if (internal.pictureChanges != paint) {
-        InvalidateView(false);
-    } else if (!IsRectEmpty(&drawn)) {
-        RECT view = {0, 0, internal.backBufferWidth, internal.backBufferHeight};
-        if (IntersectRect(&drawn, &drawn, &view)) InvalidateView(false);
-    }
-}
+#include "view/ListView.h"
 
 int cMsg::AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset) {
     RECT drawn = {0, 0, 0, 0};
@@ -50,8 +16,8 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     int originX = bodyRect.left;
     int originY = bodyRect.top + yOffset;
-    const unsigned paint = owner->internal.pictureChanges;
-    for (int i = 0; i < ItemCount() && owner->internal.pictureChanges == paint; ++i) {
+    const unsigned paint = PictureChangesOf(owner);
+    for (int i = 0; i < ItemCount() && PictureChangesOf(owner) == paint; ++i) {
         const cMsgItem& item = items[i];
         if (item.kind != ItemKind::Emoticon || !item.emoticon || item.emoticon->frameCount <= 1) continue;
         const int y = originY + item.y;

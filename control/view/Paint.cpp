@@ -1,5 +1,5 @@
-// Painting of the visible messages: frames, headers, icons, items and the
-// separators between messages.
+// Painting of a message: its frame, header, icon and items, in the colours
+// of its style or the system's.
 #include <algorithm>
 #include <climits>
 
@@ -7,12 +7,7 @@
 #include "ListMsgs.h"
 #include "model/Store.h"
 #include "text/Measure.h"
-
-int cListMsgs::PaintMessages(HDC dc, const RECT& client) {
-    int p = ScrollPosition();
-    PaintBand(dc, client, p, p, client.bottom - client.top);
-    return 0;
-}
+#include "view/ListView.h"
 
 namespace {
 
@@ -26,50 +21,6 @@ HPEN Recoloured(HPEN pen, COLORREF color) {
 
 }  // namespace
 
-// The host's picture functions run in the middle of this loop and may
-// change anything; the loop holds no reference across them and stops as
-// soon as they changed the list or its picture.
-bool cListMsgs::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int bandHeight) {
-    if (dc == internal.backBufferDC) internal.backBufferCurrent = false;
-    const unsigned paint = ++internal.pictureChanges;
-    if (messages.empty()) return true;
-    // Fonts are put back at the end, even when a host's picture throws: a
-    // style may delete its fonts later.
-    gdi::ScopedSelect originalFont(dc, GetCurrentObject(dc, OBJ_FONT));
-    // Made before any selection of it, so that it is deleted after the last is undone.
-    const bool system = internal.highContrast;
-    gdi::Owned<HPEN> systemSeparator(system ? Recoloured(separatorPen, Internal::ColorsFor(this, nullptr).separator)
-                                            : nullptr);
-
-    bool complete = true;
-    // What the DC lets through: items wholly outside it are not drawn.
-    RECT clip;
-    if (GetClipBox(dc, &clip) == ERROR) clip = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-    int first = StoreOf(this).LayoutComplete() ? FirstMessageReaching(bandTop) : 0;
-    for (int i = first; i < static_cast<int>(messages.size()); ++i) {
-        cMsg& msg = messages[i];
-        if (StoreOf(this).LayoutComplete() && msg.top > bandTop + bandHeight) break;
-        if (!msg.IntersectsBand(bandTop, bandHeight)) continue;
-        int yOffset = msg.top - p;
-        msg.Paint(dc, client, yOffset, clip);
-        if (internal.pictureChanges != paint) {
-            complete = false;
-            break;
-        }
-        int n = static_cast<int>(messages.size());
-        if (i < n - 1) {
-            gdi::ScopedSelect pen(dc, system ? systemSeparator.get() : separatorPen);
-            // The separator is a public member a host may set beyond its range.
-            int y = ListMsgsLimits::Clamp(static_cast<long long>(client.top) +
-                                              ListMsgsLimits::Distance(SeparatorPixels()) / 2 + msg.height + yOffset,
-                                          INT_MIN / 2, INT_MAX / 2);
-            MoveToEx(dc, -1, y, nullptr);
-            LineTo(dc, client.right, y);
-        }
-    }
-    return complete;
-}
-
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
     RECT clip;
     if (GetClipBox(dc, &clip) == ERROR) clip = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
@@ -79,11 +30,11 @@ int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip) {
     RECT box = {client.left, client.top + yOffset, client.right, client.top + yOffset + height};
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
-    const unsigned paint = owner->internal.pictureChanges;
+    const unsigned paint = PictureChangesOf(owner);
     msgStyle->PaintFrame(dc, box);
     box.top += msgStyle->PaintHeader(dc, box, title, time);
     msgStyle->PaintIcon(dc, box);
-    if (owner->internal.pictureChanges != paint) return 0;
+    if (PictureChangesOf(owner) != paint) return 0;
     msgStyle->PaintItems(dc, box, *this, clip);
     return 0;
 }
@@ -251,7 +202,7 @@ static bool OutsideRows(const RECT& clip, long long y, long long cy) {
 }
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip) {
-    const unsigned paint = msg.owner->internal.pictureChanges;
+    const unsigned paint = PictureChangesOf(msg.owner);
     cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(msg.owner, this);
     TextState state(dc);
     state.Font(fontRegular);
@@ -308,7 +259,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
                 emoticon.drawProc(dc, &cell, static_cast<unsigned>(emoticon.pictureIndex),
                                   emoticon.currentFrame);
                 // The host's picture may have changed the items or the fonts.
-                if (msg.owner->internal.pictureChanges != paint) return 0;
+                if (PictureChangesOf(msg.owner) != paint) return 0;
                 state.Forget();
                 // It may have written the style's colours straight into its members.
                 colors = cListMsgs::Internal::ColorsFor(msg.owner, this);
