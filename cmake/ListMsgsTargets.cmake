@@ -1,5 +1,8 @@
 # The control library, and its installed package.
 set(LISTMSGS_SOURCES
+  control/ConnectPaintDoors.cpp
+  control/ConnectPlatform.cpp
+  control/ConnectText.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -21,6 +24,7 @@ set(LISTMSGS_SOURCES
   control/text/Encoding.cpp
   control/text/Measure.cpp
   control/text/TextEncoding.cpp
+  control/text/TextEngine.cpp
   control/text/TextParts.cpp
   control/text/Uniscribe.cpp
   control/text/WidthCache.cpp

@@ -17,10 +17,6 @@
 #include "Msg.h"
 #include "MsgStyle.h"
 
-namespace uniscribe {
-class FontFallback;
-}
-class cWidthCache;
 class cAccessibleConnection;
 class cLinkTooltip;
 class cListParts;
@@ -126,7 +122,7 @@ public:
     // only while the control holds no messages. Returns 0, or -1 with
     // nothing changed for any other code page or once a message was added.
     int SetTextEncoding(UINT codePage);
-    UINT TextEncoding() const { return internal.utf8 ? CP_UTF8 : CP_ACP; }
+    UINT TextEncoding() const;
     // UTF-8: deletes the fallback fonts made in sizes no style's font has
     // any more (after a change of scale or of a style's fonts).
     void ReleaseUnusedFallbackFonts();
@@ -201,20 +197,16 @@ public:
     // fonts anew, lay every message out again and keep the reader's place.
     void OnDpiChanged(int dpi);
     void OnDpiChangedAfterParent() { OnDpiChanged(WindowDpi()); }
-    int Dpi() const { return internal.scale.dpi; }
+    int Dpi() const;
     // The separator's width and an emoticon's size, in pixels (at 96 DPI
     // the separator as the member holds it).
-    int SeparatorPixels() const {
-        return internal.scale.IsIdentity() ? separatorWidth : internal.scale.Distance(separatorWidth);
-    }
-    SIZE EmoticonPixels(const cEmoticon& emoticon) const {
-        return {internal.scale.Size(emoticon.width), internal.scale.Size(emoticon.height)};
-    }
+    int SeparatorPixels() const;
+    SIZE EmoticonPixels(const cEmoticon& emoticon) const;
     // WM_SETTINGCHANGE and WM_SYSCOLORCHANGE: high contrast may have been
     // turned on or off.
     void OnSettingChange();
     // Whether the list paints with the system's colours (high contrast on).
-    bool HighContrast() const { return internal.highContrast; }
+    bool HighContrast() const;
 
     // Painting and scrolling.
     int PaintMessages(HDC dc, const RECT& client);
@@ -268,8 +260,6 @@ public:
         // Kept for the life of the back buffer: a memory DC with it selected.
         HDC backBufferDC = nullptr;
         HGDIOBJ backBufferOldBitmap = nullptr;
-        // A memory DC compatible with the screen, for measuring text.
-        HDC measureDC = nullptr;
         // False while a re-layout pass was cut short: tops may then be out of order.
         bool layoutComplete = true;
         // True while the back buffer shows the whole list as it stands, painted
@@ -307,17 +297,16 @@ public:
         unsigned layoutPasses = 0;
         unsigned sizeChanges = 0;
         unsigned pictureChanges = 0;
-        // Set by SetTextEncoding(CP_UTF8): texts are UTF-8, and the fonts
-        // for what a style's font lacks are kept here (owned).
-        bool utf8 = false;
-        uniscribe::FontFallback* fallback = nullptr;
+        // Whether texts are UTF-8, as the text engine holds it, for the
+        // code that reads the encoding here.
+        struct Utf8Flag {
+            const cListMsgs* list = nullptr;
+            operator bool() const;
+        } utf8;
         // WM_SETREDRAW FALSE: no painting, no scroll-bar updates. What changed
         // meanwhile is shown when it is turned on again: messages were added
         // (the end of the list is shown then, as each AddMessage shows it),
         // or anything else that would have repainted.
-        // Sizes of words measured in the styles' fonts (owned); cleared when
-        // a style's font is replaced.
-        cWidthCache* widths = nullptr;
         bool redrawOff = false;
         bool addedWhileOff = false;
         bool repaintWhileOff = false;
@@ -329,32 +318,9 @@ public:
         // The tooltip showLinkTargets shows (owned; made at the first link
         // the pointer rests on, destroyed with the window).
         cLinkTooltip* linkTooltip = nullptr;
-        // The window's DPI, which every size given in 96-DPI units is drawn at.
-        cDisplayScale scale;
-        // High contrast: paint with the system's colours instead of the
-        // styles' and the markup's.
-        bool highContrast = false;
-        // Asked by OnSettingChange whether high contrast is on; null asks the
-        // system. Tests set their own: Wine cannot switch it on.
-        bool (*highContrastQuery)() = nullptr;
         // The room a new message's items were last parsed in, empty, kept
         // for the next one (see cMsgStyle::Parse).
         std::vector<cMsgItem> parseRoom;
-        // The colours a paint uses, decided in one place: the list's, the
-        // style's and the markup's own, or the system's while high contrast
-        // is on. A null style fills in the list's alone; a null control (a
-        // style of no list) gives the style's.
-        struct Colors {
-            COLORREF listBackground, separator;
-            COLORREF background, frame, text, title, time, link;
-            COLORREF selectionText, selectionBack;
-            // Whether the markup's <col> colours are drawn.
-            bool markup;
-        };
-        static Colors ColorsFor(const cListMsgs* control, const cMsgStyle* style);
-        // Fills `area` with the list's background: backgroundBrush, or a brush
-        // of the system's window colour made for the fill in high contrast.
-        static void FillBackground(const cListMsgs& control, HDC dc, const RECT& area);
     } internal;
 
     // The parts the list is made of (control/Parts.h), each owning its own

@@ -6,8 +6,8 @@
 #include "platform/Gdi.h"
 #include "input/LinkTooltip.h"
 #include "ListMsgs.h"
+#include "Parts.h"
 #include "text/Measure.h"
-#include "text/WidthCache.h"
 
 void RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass = {};
@@ -130,8 +130,8 @@ LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 void cListMsgs::OnCreate(HWND window) {
     hwnd = window;
     OnSettingChange();
-    internal.scale.dpi = cDisplayScale::ValidDpi(WindowDpi());
-    if (!internal.scale.IsIdentity()) MakeSeparatorPen();
+    Parts().platform.SetDpi(cDisplayScale::ValidDpi(WindowDpi()));
+    if (!Parts().platform.Scale().IsIdentity()) MakeSeparatorPen();
 }
 
 void cListMsgs::OnDestroy() {
@@ -261,16 +261,15 @@ void cListMsgs::OnSize(int width, int height) {
 // laid out and the reader kept where they were, as after a change of width.
 void cListMsgs::OnDpiChanged(int dpi) {
     dpi = cDisplayScale::ValidDpi(dpi);
-    if (dpi == internal.scale.dpi) return;
+    if (dpi == Parts().platform.Dpi()) return;
     const ReaderPlace place = PlaceOfView();
-    internal.scale.dpi = dpi;
+    Parts().platform.SetDpi(dpi);
     PictureChanged();
     MakeSeparatorPen();
     for (cMsgStyle& style : styles) style.ScaleChanged();
     ReleaseUnusedFallbackFonts();
-    if (internal.widths) internal.widths->Clear();
-    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
-    measurer.UseWidths(internal.widths);
+    Parts().text.ClearWidths();
+    cMeasurer measurer = Parts().text.Measurer();
     for (size_t i = 0; i < messages.size(); ++i) {
         cMsg& msg = messages[i];
         msg.items.clear();
@@ -340,7 +339,7 @@ void cListMsgs::PaintDirect(HDC dc, const RECT& area) {
     int p = ScrollPosition();
     gdi::SavedState saved(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    Internal::FillBackground(*this, dc, area);
+    Parts().platform.FillBackground(dc, area, backgroundBrush);
     if (MayDrawOutsideBoxes()) {
         // Any message in view may draw into the area: all of them, clipped.
         PaintBand(dc, client, p, p, client.bottom - client.top);
@@ -366,7 +365,7 @@ bool cListMsgs::PaintBackBuffer() {
         RECT client;
         GetClientRect(hwnd, &client);
         RECT area = {0, 0, internal.backBufferWidth, internal.backBufferHeight};
-        Internal::FillBackground(*this, internal.backBufferDC, area);
+        Parts().platform.FillBackground(internal.backBufferDC, area, backgroundBrush);
         int p = ScrollPosition();
         // The messages that meet the buffer's rows; all in view when one
         // below them may draw up into them (a negative margin).
@@ -396,7 +395,7 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     // what a whole repaint would.
     gdi::SavedState saved(internal.backBufferDC);
     IntersectClipRect(internal.backBufferDC, band.left, band.top, band.right, band.bottom);
-    Internal::FillBackground(*this, internal.backBufferDC, band);
+    Parts().platform.FillBackground(internal.backBufferDC, band, backgroundBrush);
     bool painted = PaintBand(internal.backBufferDC, client, p, p + band.top, shift);
     saved.Restore();
     if (!painted) {
@@ -408,7 +407,7 @@ void cListMsgs::ShiftBackBuffer(int shift) {
     int first = FirstMessageReaching(p);
     if (first < static_cast<int>(messages.size()) && messages[first].top > p) {
         RECT gap = {0, 0, width, std::min(messages[first].top - p, height)};
-        Internal::FillBackground(*this, internal.backBufferDC, gap);
+        Parts().platform.FillBackground(internal.backBufferDC, gap, backgroundBrush);
     }
     internal.backBufferCurrent = true;
     internal.backBufferPosition = p;
@@ -446,7 +445,7 @@ void cListMsgs::RepaintMessages(int first, int last) {
     HDC dc = internal.backBufferDC;
     gdi::SavedState saved(dc);
     IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
-    Internal::FillBackground(*this, dc, rows);
+    Parts().platform.FillBackground(dc, rows, backgroundBrush);
     bool painted = PaintBand(dc, client, p, p + rows.top, rows.bottom - 1 - rows.top);
     saved.Restore();
     if (!painted) {
@@ -458,7 +457,7 @@ void cListMsgs::RepaintMessages(int first, int last) {
     int top = FirstMessageReaching(p);
     if (top < n && messages[top].top > p && rows.top < messages[top].top - p) {
         RECT gap = {0, rows.top, rows.right, std::min<int>(messages[top].top - p, rows.bottom)};
-        Internal::FillBackground(*this, dc, gap);
+        Parts().platform.FillBackground(dc, gap, backgroundBrush);
     }
     internal.backBufferCurrent = true;
     internal.backBufferPosition = p;
@@ -516,8 +515,8 @@ void cListMsgs::OnVScroll(WPARAM wParam) {
     GetScrollRange(hwnd, SB_VERT, &low, &high);
     int position = p;
     switch (LOWORD(wParam)) {
-        case SB_LINEUP: position = p - internal.scale.Pixels(50); break;
-        case SB_LINEDOWN: position = p + internal.scale.Pixels(50); break;
+        case SB_LINEUP: position = p - Parts().platform.Scale().Pixels(50); break;
+        case SB_LINEDOWN: position = p + Parts().platform.Scale().Pixels(50); break;
         case SB_PAGEUP: position = p - page; break;
         case SB_PAGEDOWN: position = p + page; break;
         case SB_THUMBPOSITION:
@@ -531,7 +530,7 @@ void cListMsgs::OnVScroll(WPARAM wParam) {
 
 void cListMsgs::ScrollByWheel(int distance) {
     int p = ScrollPosition();
-    const int step = internal.scale.Pixels(50);
+    const int step = Parts().platform.Scale().Pixels(50);
     ScrollTo(distance > 0 ? p - step : p + step);
 }
 
@@ -565,8 +564,8 @@ int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
         case VK_NEXT: position = p + page; break;
         case VK_END: position = high; break;
         case VK_HOME: position = 0; break;
-        case VK_UP: position = p - internal.scale.Pixels(50); break;
-        case VK_DOWN: position = p + internal.scale.Pixels(50); break;
+        case VK_UP: position = p - Parts().platform.Scale().Pixels(50); break;
+        case VK_DOWN: position = p + Parts().platform.Scale().Pixels(50); break;
         default: break;
     }
     ScrollTo(position);

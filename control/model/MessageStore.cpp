@@ -5,6 +5,7 @@
 
 #include "ListMsgs.h"
 #include "text/Measure.h"
+#include "text/TextEngine.h"
 
 namespace {
 
@@ -74,8 +75,7 @@ int FitHeight(int top, int height) {
 // yet a frame).
 bool cListMsgs::MayDrawOutsideBoxes() {
     if (SeparatorPixels() < 0 || totalHeight >= ListMsgsLimits::maxListHeight) return true;
-    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
-    measurer.UseWidths(internal.widths);
+    cMeasurer measurer = TextOf(this).Measurer();
     for (cMsgStyle& style : styles) {
         if (style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
             style.margins.right < 0 || style.margins.bottom < 0)
@@ -200,8 +200,7 @@ bool cListMsgs::Relayout(int width) {
         return true;
     }
     QueueWatch queue(hwnd);
-    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
-    measurer.UseWidths(internal.widths);
+    cMeasurer measurer = TextOf(this).Measurer();
     long long y = 0;
     size_t laidOut = 0;
     bool outOfMemory = false;
