@@ -6,6 +6,9 @@ set(LISTMSGS_SOURCES
   control/ConnectModel.cpp
   control/ConnectView.cpp
   control/Keyboard.cpp
+  control/ConnectPaintDoors.cpp
+  control/ConnectPlatform.cpp
+  control/ConnectText.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp
@@ -26,9 +29,9 @@ set(LISTMSGS_SOURCES
   control/platform/DisplayScale.cpp
   control/platform/Gdi.cpp
   control/platform/HighContrast.cpp
-  control/text/Encoding.cpp
   control/text/Measure.cpp
   control/text/TextEncoding.cpp
+  control/text/TextEngine.cpp
   control/text/TextParts.cpp
   control/text/Uniscribe.cpp
   control/text/WidthCache.cpp

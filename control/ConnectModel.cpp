@@ -6,7 +6,8 @@
 #include "Parts.h"
 
 cStoreDoors::Measuring cStoreDoorsFromList::MeasuringTools() const {
-    return {list_.internal.measureDC, list_.internal.utf8, list_.internal.fallback, list_.internal.widths};
+    const cTextEngine& text = list_.Parts().text;
+    return {text.MeasureDC(), text.Utf8(), text.Fallback(), text.Widths()};
 }
 
 int cStoreDoorsFromList::SeparatorPixels() const { return list_.SeparatorPixels(); }

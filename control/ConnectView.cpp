@@ -44,19 +44,17 @@ bool cViewDoorsFromList::RelayoutKeepingPlace(int width, int height, unsigned ch
 // laid out and the reader kept where they were, as after a change of width.
 bool cViewDoorsFromList::ChangeScale(int dpi) {
     cListMsgs& list = list_;
-    cListMsgs::Internal& internal = list.internal;
     dpi = cDisplayScale::ValidDpi(dpi);
-    if (dpi == internal.scale.dpi) return false;
+    if (dpi == list.Parts().platform.Dpi()) return false;
     cListStore& store = list.Parts().store;
     const cReaderPlace place = store.PlaceOfView();
-    internal.scale.dpi = dpi;
+    list.Parts().platform.SetDpi(dpi);
     list.PictureChanged();
     list.MakeSeparatorPen();
     for (cMsgStyle& style : list.styles) style.ScaleChanged();
     list.ReleaseUnusedFallbackFonts();
-    if (internal.widths) internal.widths->Clear();
-    cMeasurer measurer(internal.measureDC, internal.utf8, internal.fallback);
-    measurer.UseWidths(internal.widths);
+    list.Parts().text.ClearWidths();
+    cMeasurer measurer = list.Parts().text.Measurer();
     for (size_t i = 0; i < list.messages.size(); ++i) {
         cMsg& msg = list.messages[i];
         msg.items.clear();
@@ -82,18 +80,18 @@ bool cViewDoorsFromList::ChangeScale(int dpi) {
     return true;
 }
 
-int cViewDoorsFromList::Pixels(int distance) { return list_.internal.scale.Pixels(distance); }
+int cViewDoorsFromList::Pixels(int distance) { return list_.Parts().platform.Scale().Pixels(distance); }
 
 int cViewDoorsFromList::SeparatorPixels() { return list_.SeparatorPixels(); }
 
-bool cViewDoorsFromList::HighContrast() { return list_.internal.highContrast; }
+bool cViewDoorsFromList::HighContrast() { return list_.Parts().platform.HighContrast(); }
 
 COLORREF cViewDoorsFromList::SeparatorColor() {
-    return cListMsgs::Internal::ColorsFor(&list_, nullptr).separator;
+    return ColorsOf(&list_, nullptr).separator;
 }
 
 void cViewDoorsFromList::FillBackground(HDC dc, const RECT& area) {
-    cListMsgs::Internal::FillBackground(list_, dc, area);
+    list_.Parts().platform.FillBackground(dc, area, list_.backgroundBrush);
 }
 
 void cViewDoorsFromList::AnnounceReorder() { list_.Parts().access.AnnounceReorder(); }

@@ -34,8 +34,8 @@ int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
         case VK_NEXT: position = p + page; break;
         case VK_END: position = high; break;
         case VK_HOME: position = 0; break;
-        case VK_UP: position = p - internal.scale.Pixels(50); break;
-        case VK_DOWN: position = p + internal.scale.Pixels(50); break;
+        case VK_UP: position = p - Parts().platform.Scale().Pixels(50); break;
+        case VK_DOWN: position = p + Parts().platform.Scale().Pixels(50); break;
         default: break;
     }
     view.ScrollTo(position);

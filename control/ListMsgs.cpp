@@ -1,13 +1,11 @@
 // The control object: construction, destruction, setters, styles, emoticons.
 #include "ListMsgs.h"
 #include "Parts.h"
-#include "text/Uniscribe.h"
 
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/Gdi.h"
-#include "text/WidthCache.h"
 
 cError::cError(const char* message) {
     std::memset(text, 0, sizeof text);
@@ -15,18 +13,14 @@ cError::cError(const char* message) {
 }
 
 cListMsgs::cListMsgs(HWND parent, HINSTANCE instance) : parts(new cListParts(*this)) {
-    internal.widths = new cWidthCache;
     backgroundBrush = gdi::MakeBrush(backgroundColor);
     separatorPen = gdi::MakePen(PS_SOLID, separatorWidth, separatorColor);
-    internal.measureDC = gdi::MakeMemoryDC(nullptr);
 
     HWND window = CreateWindowExA(0, "ListMsgsV01", nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL,
                                   0, 0, 0, 0, parent, nullptr, instance, this);
     if (!window) {
-        delete internal.widths;
         gdi::Delete(backgroundBrush);
         gdi::Delete(separatorPen);
-        gdi::DeleteMemoryDC(internal.measureDC);
         throw cError("Błąd tworzenia okna ListMsgs");
     }
     hwnd = window;
@@ -43,13 +37,6 @@ cListMsgs::~cListMsgs() {
     separatorPen = nullptr;
     if (hwnd) DestroyWindow(hwnd);
     Parts().view.FreeBackBuffer();
-    gdi::DeleteMemoryDC(internal.measureDC);
-    internal.measureDC = nullptr;
-    // Its fonts are selected in no DC by now.
-    delete internal.fallback;
-    internal.fallback = nullptr;
-    delete internal.widths;
-    internal.widths = nullptr;
 }
 
 int cListMsgs::AddStyle() {

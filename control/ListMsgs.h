@@ -17,10 +17,6 @@
 #include "Msg.h"
 #include "MsgStyle.h"
 
-namespace uniscribe {
-class FontFallback;
-}
-class cWidthCache;
 class cListParts;
 
 // One message of a batch for cListMsgs::AddMessages; null texts are empty.
@@ -124,7 +120,7 @@ public:
     // only while the control holds no messages. Returns 0, or -1 with
     // nothing changed for any other code page or once a message was added.
     int SetTextEncoding(UINT codePage);
-    UINT TextEncoding() const { return internal.utf8 ? CP_UTF8 : CP_ACP; }
+    UINT TextEncoding() const;
     // UTF-8: deletes the fallback fonts made in sizes no style's font has
     // any more (after a change of scale or of a style's fonts).
     void ReleaseUnusedFallbackFonts();
@@ -199,20 +195,16 @@ public:
     // fonts anew, lay every message out again and keep the reader's place.
     void OnDpiChanged(int dpi);
     void OnDpiChangedAfterParent() { OnDpiChanged(WindowDpi()); }
-    int Dpi() const { return internal.scale.dpi; }
+    int Dpi() const;
     // The separator's width and an emoticon's size, in pixels (at 96 DPI
     // the separator as the member holds it).
-    int SeparatorPixels() const {
-        return internal.scale.IsIdentity() ? separatorWidth : internal.scale.Distance(separatorWidth);
-    }
-    SIZE EmoticonPixels(const cEmoticon& emoticon) const {
-        return {internal.scale.Size(emoticon.width), internal.scale.Size(emoticon.height)};
-    }
+    int SeparatorPixels() const;
+    SIZE EmoticonPixels(const cEmoticon& emoticon) const;
     // WM_SETTINGCHANGE and WM_SYSCOLORCHANGE: high contrast may have been
     // turned on or off.
     void OnSettingChange();
     // Whether the list paints with the system's colours (high contrast on).
-    bool HighContrast() const { return internal.highContrast; }
+    bool HighContrast() const;
 
     // Painting and scrolling.
     int PaintMessages(HDC dc, const RECT& client);
@@ -258,44 +250,6 @@ public:
     // The top a message gets below `previous`, and the height it may keep
     // there, both within the list's limit.
     int NextTop(const cMsg& previous) const;
-
-    // The implementation's own bookkeeping, not part of the interface (tests
-    // read it): layout caches, the marks of the selection, and the counters
-    // that tell a pass it was re-entered.
-    struct Internal {
-        // A memory DC compatible with the screen, for measuring text.
-        HDC measureDC = nullptr;
-        // Set by SetTextEncoding(CP_UTF8): texts are UTF-8, and the fonts
-        // for what a style's font lacks are kept here (owned).
-        bool utf8 = false;
-        uniscribe::FontFallback* fallback = nullptr;
-        // Sizes of words measured in the styles' fonts (owned); cleared when
-        // a style's font is replaced.
-        cWidthCache* widths = nullptr;
-        // The window's DPI, which every size given in 96-DPI units is drawn at.
-        cDisplayScale scale;
-        // High contrast: paint with the system's colours instead of the
-        // styles' and the markup's.
-        bool highContrast = false;
-        // Asked by OnSettingChange whether high contrast is on; null asks the
-        // system. Tests set their own: Wine cannot switch it on.
-        bool (*highContrastQuery)() = nullptr;
-        // The colours a paint uses, decided in one place: the list's, the
-        // style's and the markup's own, or the system's while high contrast
-        // is on. A null style fills in the list's alone; a null control (a
-        // style of no list) gives the style's.
-        struct Colors {
-            COLORREF listBackground, separator;
-            COLORREF background, frame, text, title, time, link;
-            COLORREF selectionText, selectionBack;
-            // Whether the markup's <col> colours are drawn.
-            bool markup;
-        };
-        static Colors ColorsFor(const cListMsgs* control, const cMsgStyle* style);
-        // Fills `area` with the list's background: backgroundBrush, or a brush
-        // of the system's window colour made for the fill in high contrast.
-        static void FillBackground(const cListMsgs& control, HDC dc, const RECT& area);
-    } internal;
 
     // The parts the list is made of (control/Parts.h), each owning its own
     // state; made before the window, gone after it.

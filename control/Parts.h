@@ -8,8 +8,10 @@
 #include "ListMsgs.h"
 
 // platform
+#include "platform/Display.h"
 
 // text
+#include "text/TextEngine.h"
 
 // model
 #include "ConnectModel.h"
@@ -41,8 +43,10 @@ public:
     // above it.
 
     // platform
+    cDisplay platform;
 
     // text
+    cTextEngine text;
 
     // model
     cStoreDoorsFromList storeDoors{list};

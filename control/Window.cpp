@@ -124,8 +124,8 @@ LRESULT CALLBACK ListMsgsWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 void cListMsgs::OnCreate(HWND window) {
     hwnd = window;
     OnSettingChange();
-    internal.scale.dpi = cDisplayScale::ValidDpi(WindowDpi());
-    if (!internal.scale.IsIdentity()) MakeSeparatorPen();
+    Parts().platform.SetDpi(cDisplayScale::ValidDpi(WindowDpi()));
+    if (!Parts().platform.Scale().IsIdentity()) MakeSeparatorPen();
 }
 
 void cListMsgs::OnDestroy() {

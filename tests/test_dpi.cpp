@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 #include "text/Uniscribe.h"
 
 namespace {
@@ -309,7 +310,7 @@ TEST(DisplayScaleUtf8, FallbackFontsOfSizesNoLongerShownAreDeleted) {
         const std::string texts[] = {u8"Καλημέρα \U0001F600 <b>κόσμε</b>", u8"<i>שלום</i> 日本語", u8"\u0391\u03B8\u03AE\u03BD\u03B1:"};
         for (const std::string& text : texts) control.AddMessage(texts[2].c_str(), text.c_str(), s);
         ASSERT_EQ(control.RedrawBackBuffer(), 0);
-        const uniscribe::FontFallback& fallback = *control.internal.fallback;
+        const uniscribe::FontFallback& fallback = *control.Parts().text.Fallback();
         const std::vector<HFONT> before = fallback.Fonts();
         ASSERT_GE(before.size(), 3u) << "the set-up installs the fallback faces";
         std::set<HFONT> made(before.begin(), before.end());

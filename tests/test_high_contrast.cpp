@@ -80,7 +80,7 @@ protected:
                 ASSERT_NE(system, own) << "a colour of the test is the system's";
         contrastOn = false;
         ControlTest::SetUp();
-        control->internal.highContrastQuery = ContrastQuery;
+        control->Parts().platform.SetHighContrastQuery(ContrastQuery);
         control->SetBackgroundColor(listBack);
         control->SetSeparator(separatorWidth, separatorColor);
         control->RegisterEmoticon("anim", RecordingPicture, 1, 2, 16, 16);

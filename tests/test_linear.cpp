@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Parts.h"
 #include "text/Measure.h"
 #include "text/Uniscribe.h"
 
@@ -244,7 +245,7 @@ TEST_F(Linear, WordsCutFromKeptWidthsStandWhereMeasuringPutsThem) {
 
             cMsg measuring(control.get(), "Ala:", body, style, 0, 300, 0, kStamp);
             cMeasurer screen(nullptr);
-            ASSERT_NE(screen.dc(), control->internal.measureDC);
+            ASSERT_NE(screen.dc(), control->Parts().text.MeasureDC());
             measuring.Layout(width, 0, screen);
             EXPECT_EQ(Items(kept), Items(measuring));
             EXPECT_EQ(kept.height, measuring.height);
@@ -365,9 +366,9 @@ HFONT BigFont() {
 TEST_F(Linear, HeaderLineOfAStyleWithoutFontsIsMeasuredInTheScreensFont) {
     const int bare = control->AddStyle();
     HFONT big = BigFont();
-    HGDIOBJ old = SelectObject(control->internal.measureDC, big);
+    HGDIOBJ old = SelectObject(control->Parts().text.MeasureDC(), big);
     ASSERT_EQ(control->AddMessage("Ala:", "ma kota", bare), 0);
-    SelectObject(control->internal.measureDC, old);
+    SelectObject(control->Parts().text.MeasureDC(), old);
     DeleteObject(big);
     const HFONT system = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     EXPECT_EQ(Style(bare).headerLineHeight, MeasureText(system, "ABC").cy);
@@ -381,13 +382,13 @@ TEST_F(Linear, HeaderLineIsMeasuredInTheTitleFontWhateverTheDcHolds) {
     cMsgStyle& s = Style(style);
     HFONT big = BigFont();
     {
-        cMeasurer measurer(control->internal.measureDC);
+        cMeasurer measurer(control->Parts().text.MeasureDC());
         measurer.Select(s.titleFont);
-        SelectObject(control->internal.measureDC, big);
+        SelectObject(control->Parts().text.MeasureDC(), big);
         s.headerLineHeight = -1;
         EXPECT_EQ(s.HeaderLineHeight(measurer), MeasureText(s.titleFont, "ABC").cy);
         measurer.Select(s.timeFont);
-        SelectObject(control->internal.measureDC, big);
+        SelectObject(control->Parts().text.MeasureDC(), big);
         s.timeLineHeight = -1;
         EXPECT_EQ(s.TimeLineHeight(measurer), MeasureText(s.timeFont, "ABC").cy);
     }

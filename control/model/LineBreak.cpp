@@ -6,8 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "ListMsgs.h"
+#include "Limits.h"
+#include "Msg.h"
+#include "MsgStyle.h"
 #include "text/Measure.h"
+#include "text/TextEngine.h"
 
 namespace {
 
@@ -97,8 +100,8 @@ int cMsgStyle::TitleHeight(cMsg& msg, cMeasurer& measurer) {
 
 void cMsgStyle::ComputeBodyRect(HDC dc, const cMsg& msg, RECT& rect) {
     SIZE title = {0, 0};
-    if (owner && owner->internal.utf8) {
-        cMeasurer measurer(dc, true, owner->internal.fallback);
+    if (owner && TextOf(owner).Utf8()) {
+        cMeasurer measurer(dc, true, TextOf(owner).Fallback());
         measurer.Select(titleFont);
         title = measurer.Measure(msg.title.data(), static_cast<int>(msg.title.size()));
     } else {
@@ -114,7 +117,8 @@ void cMsgStyle::ComputeBodyRect(cMeasurer& measurer, cMsg& msg, RECT& rect) {
 }
 
 int cMsgStyle::BreakLines(cMsg& msg, int width) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
+    const cTextEngine& text = TextOf(owner);
+    cMeasurer measurer(text.MeasureDC(), text.Utf8(), text.Fallback());
     return BreakLines(msg, width, measurer);
 }
 
@@ -314,7 +318,7 @@ int KeptPiece(const cKeptWidths::Word& word, int from, int length, int lineWidth
 // up), for a measurer of another DC than the control's own (the widths are
 // the DC's), or when memory ran out.
 cKeptWidths* KeptWidthsOf(cMsgStyle& style, cMeasurer& measurer) {
-    if (measurer.Utf8() || !style.owner || !measurer.dc() || measurer.dc() != style.owner->internal.measureDC)
+    if (measurer.Utf8() || !style.owner || !measurer.dc() || measurer.dc() != TextOf(style.owner).MeasureDC())
         return nullptr;
     try {
         if (!style.keptWidths) style.keptWidths = std::make_shared<cKeptWidths>();

@@ -11,6 +11,7 @@
 #include "ListMsgs.h"
 #include "model/Store.h"
 #include "text/Measure.h"
+#include "text/TextEngine.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ enum class TagEffect { Consumed, Emoticon, StaysText };
 }  // namespace
 
 void cMsgStyle::Parse(cMsg& msg) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
+    const cTextEngine& text = TextOf(owner);
+    cMeasurer measurer(text.MeasureDC(), text.Utf8(), text.Fallback());
     Parse(msg, measurer);
 }
 

@@ -8,6 +8,7 @@
 
 #include "ListMsgs.h"
 #include "text/Measure.h"
+#include "text/TextEngine.h"
 
 struct cLinkTarget::Shared {
     long references;
@@ -253,14 +254,12 @@ void cMsg::Build(const char* msgTitle, const char* msgBody, const std::string& t
     title = msgTitle ? msgTitle : "";
     body = CleanBody(msgBody ? msgBody : "");
     time = timeStamp;
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
-    measurer.UseWidths(owner->internal.widths);
+    cMeasurer measurer = TextOf(owner).Measurer();
     Format(msgWidth, measurer);
 }
 
 int cMsg::Format(int layoutWidth) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
-    measurer.UseWidths(owner->internal.widths);
+    cMeasurer measurer = TextOf(owner).Measurer();
     return Format(layoutWidth, measurer);
 }
 
@@ -274,8 +273,7 @@ int cMsg::Format(int layoutWidth, cMeasurer& measurer) {
 }
 
 int cMsg::Layout(int layoutWidth, int layoutTop) {
-    cMeasurer measurer(owner->internal.measureDC, owner->internal.utf8, owner->internal.fallback);
-    measurer.UseWidths(owner->internal.widths);
+    cMeasurer measurer = TextOf(owner).Measurer();
     return Layout(layoutWidth, layoutTop, measurer);
 }
 

@@ -4,7 +4,8 @@
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
 #include "model/Store.h"
-#include "text/WidthCache.h"
+#include "platform/Display.h"
+#include "text/TextEngine.h"
 
 cMsgStyle::cMsgStyle(int styleNumber, cListMsgs* styleOwner) : number(styleNumber), owner(styleOwner) {
     backgroundBrush = gdi::MakeBrush(backgroundColor);
@@ -20,7 +21,7 @@ cMsgStyle::~cMsgStyle() {
 
 const cDisplayScale& cMsgStyle::Scale() const {
     static const cDisplayScale identity;
-    return owner ? owner->internal.scale : identity;
+    return owner ? DisplayOf(owner).Scale() : identity;
 }
 
 // Made at the list's scale: the same LOGFONT is right at every DPI.
@@ -31,7 +32,7 @@ void cMsgStyle::ReplaceFont(HFONT& slot, const LOGFONTA& font) {
     gdi::Delete(slot);
     slot = gdi::MakeFont(kept);
     // The new font may come back with the old one's handle.
-    if (owner && owner->internal.widths) owner->internal.widths->Clear();
+    if (owner) TextOf(owner).ClearWidths();
 }
 
 int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {

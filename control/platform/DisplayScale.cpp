@@ -1,6 +1,7 @@
 // The DPI of the list's window, as the system tells it.
+#include "platform/Display.h"
+
 #include "platform/Gdi.h"
-#include "ListMsgs.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ DpiForWindowProc DpiForWindow() {
 
 }  // namespace
 
-int cListMsgs::WindowDpi() const {
+int cDisplay::WindowDpi(HWND window) {
     if (DpiForWindowProc proc = DpiForWindow()) {
-        if (hwnd) {
-            UINT dpi = proc(hwnd);
+        if (window) {
+            UINT dpi = proc(window);
             if (dpi) return static_cast<int>(dpi);
         }
     }

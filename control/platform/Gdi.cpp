@@ -1,7 +1,5 @@
 #include "platform/Gdi.h"
 
-#include "ListMsgs.h"
-
 namespace gdi {
 namespace {
 long liveObjects = 0;
@@ -33,5 +31,3 @@ void DeleteMemoryDC(HDC dc) {
 long LiveCount() { return liveObjects; }
 
 }  // namespace gdi
-
-long ListMsgsLiveGdiObjects() { return gdi::LiveCount(); }

@@ -1,6 +1,8 @@
 // High contrast: the list paints with the system's colours while it is on.
+#include "platform/Display.h"
+
+#include "MsgStyle.h"
 #include "platform/Gdi.h"
-#include "ListMsgs.h"
 
 namespace {
 
@@ -13,22 +15,15 @@ bool SystemHighContrast() {
 
 }  // namespace
 
-// Called from WM_CREATE too, before there is a back buffer: then only the
-// flag is set, and the first paint uses it.
-void cListMsgs::OnSettingChange() {
-    const bool was = internal.highContrast;
-    internal.highContrast = internal.highContrastQuery ? internal.highContrastQuery() : SystemHighContrast();
-    // While it stays on, the system's colours themselves may have changed.
-    if (was == internal.highContrast && !internal.highContrast) return;
-    PictureChanged();
-    if (!hwnd || !backBuffer) return;
-    RedrawBackBuffer();
-    InvalidateView(false);
+bool cDisplay::RecheckHighContrast() {
+    const bool was = highContrast_;
+    highContrast_ = highContrastQuery_ ? highContrastQuery_() : SystemHighContrast();
+    return was != highContrast_ || highContrast_;
 }
 
-cListMsgs::Internal::Colors cListMsgs::Internal::ColorsFor(const cListMsgs* control, const cMsgStyle* style) {
+cDisplay::Colors cDisplay::ColorsFor(const ListColors* list, const cMsgStyle* style, bool highContrast) {
     Colors colors = {};
-    if (control && control->internal.highContrast) {
+    if (highContrast) {
         const COLORREF window = GetSysColor(COLOR_WINDOW);
         const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
         colors.listBackground = colors.background = window;
@@ -42,9 +37,9 @@ cListMsgs::Internal::Colors cListMsgs::Internal::ColorsFor(const cListMsgs* cont
         return colors;
     }
     colors.markup = true;
-    if (control) {
-        colors.listBackground = control->backgroundColor;
-        colors.separator = control->separatorColor;
+    if (list) {
+        colors.listBackground = list->background;
+        colors.separator = list->separator;
     }
     if (!style) return colors;
     colors.background = style->backgroundColor;
@@ -58,11 +53,11 @@ cListMsgs::Internal::Colors cListMsgs::Internal::ColorsFor(const cListMsgs* cont
     return colors;
 }
 
-void cListMsgs::Internal::FillBackground(const cListMsgs& control, HDC dc, const RECT& area) {
-    if (!control.internal.highContrast) {
-        FillRect(dc, &area, control.backgroundBrush);
+void cDisplay::FillBackground(HDC dc, const RECT& area, HBRUSH listBrush) const {
+    if (!highContrast_) {
+        FillRect(dc, &area, listBrush);
         return;
     }
-    gdi::Owned<HBRUSH> brush(gdi::MakeBrush(ColorsFor(&control, nullptr).listBackground));
+    gdi::Owned<HBRUSH> brush(gdi::MakeBrush(ColorsFor(nullptr, nullptr, true).listBackground));
     FillRect(dc, &area, brush);
 }

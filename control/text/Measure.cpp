@@ -71,8 +71,8 @@ SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::
 
 long long cMeasurer::CharactersMeasured() { return charactersMeasured; }
 
-cMeasurer::cMeasurer(HDC dc, bool utf8, uniscribe::FontFallback* fallback)
-    : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8 && fallback), fallback_(fallback) {
+cMeasurer::cMeasurer(HDC dc, bool utf8, uniscribe::FontFallback* fallback, cWidthCache* widths)
+    : dc_(dc), ownsScreenDC_(dc == nullptr), utf8_(utf8 && fallback), fallback_(fallback), widths_(widths) {
     if (ownsScreenDC_) dc_ = GetDC(nullptr);
 }
 

@@ -27,8 +27,10 @@ class cMeasurer {
 public:
     // Measures in `dc` (not owned), or in a screen DC taken here when null;
     // `utf8` tells the encoding of the text it gets, which needs `fallback`
-    // (the control's): without it text counts as ANSI.
-    explicit cMeasurer(HDC dc = nullptr, bool utf8 = false, uniscribe::FontFallback* fallback = nullptr);
+    // (the control's): without it text counts as ANSI. `widths` as for
+    // UseWidths.
+    explicit cMeasurer(HDC dc = nullptr, bool utf8 = false, uniscribe::FontFallback* fallback = nullptr,
+                       cWidthCache* widths = nullptr);
     ~cMeasurer();
     cMeasurer(const cMeasurer&) = delete;
     cMeasurer& operator=(const cMeasurer&) = delete;

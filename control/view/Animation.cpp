@@ -2,9 +2,11 @@
 // the timer chose, and an emoticon draws that frame.
 #include <algorithm>
 
+#include "platform/Display.h"
 #include "platform/Gdi.h"
-#include "ListMsgs.h"
-#include "view/ListView.h"
+#include "Msg.h"
+#include "MsgStyle.h"
+#include "view/PaintDoors.h"
 
 int cMsg::AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset) {
     RECT drawn = {0, 0, 0, 0};
@@ -13,7 +15,7 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset) {
 
 int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
     if (!hasEmoticons) return 0;
-    cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
+    cMsgStyle* msgStyle = StyleOf(owner, style);
     int originX = bodyRect.left;
     int originY = bodyRect.top + yOffset;
     const unsigned paint = PictureChangesOf(owner);
@@ -21,11 +23,11 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
         const cMsgItem& item = items[i];
         if (item.kind != ItemKind::Emoticon || !item.emoticon || item.emoticon->frameCount <= 1) continue;
         const int y = originY + item.y;
-        const cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(owner, msgStyle);
+        const cDisplay::Colors colors = ColorsOf(owner, msgStyle);
         COLORREF back = IsSelected(i) ? colors.selectionBack : colors.background;
         const int x = originX + item.x;
-        const SIZE size = owner->EmoticonPixels(*item.emoticon);
-        item.emoticon->Draw(dc, x, y, size, owner->animationTick, back);
+        const SIZE size = DisplayOf(owner).EmoticonPixels(*item.emoticon);
+        item.emoticon->Draw(dc, x, y, size, AnimationTickOf(owner), back);
         RECT cell = {x, y, x + size.cx, y + size.cy};
         UnionRect(&drawn, &drawn, &cell);
     }

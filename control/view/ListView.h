@@ -190,6 +190,3 @@ private:
     bool repaintWhileOff_ = false;
 };
 
-// The view's change counter of the list that owns a message or a style:
-// their own painting stops when a host picture changed the picture.
-unsigned PictureChangesOf(const cListMsgs* owner);

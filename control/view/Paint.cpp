@@ -6,8 +6,10 @@
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
 #include "model/Store.h"
+#include "platform/Display.h"
 #include "text/Measure.h"
-#include "view/ListView.h"
+#include "text/TextEngine.h"
+#include "view/PaintDoors.h"
 
 namespace {
 
@@ -42,8 +44,8 @@ int cMsg::Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip) {
 int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
     // The style's own brush and pen, or ones like them in the system's
     // colours; the owners outlive the selections.
-    const bool system = owner && owner->internal.highContrast;
-    const cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(owner, this);
+    const bool system = owner && DisplayOf(owner).HighContrast();
+    const cDisplay::Colors colors = ColorsOf(owner, this);
     gdi::Owned<HBRUSH> systemBrush(system ? gdi::MakeBrush(colors.background) : nullptr);
     gdi::Owned<HPEN> systemPen(system ? Recoloured(framePen, colors.frame) : nullptr);
     gdi::ScopedSelect brush(dc, system ? systemBrush.get() : backgroundBrush);
@@ -62,14 +64,15 @@ int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
 
 int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
                            const std::string& time) {
-    const bool utf8 = owner && owner->internal.utf8;
-    const cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(owner, this);
+    const bool utf8 = owner && TextOf(owner).Utf8();
+    uniscribe::FontFallback* const fallback = utf8 ? TextOf(owner).Fallback() : nullptr;
+    const cDisplay::Colors colors = ColorsOf(owner, this);
     SelectObject(dc, titleFont);
     SetTextColor(dc, colors.title);
     SetBkMode(dc, TRANSPARENT);
     SIZE titleSize = {0, 0};
     if (utf8)
-        titleSize = MeasureTextRun(dc, title.data(), static_cast<int>(title.size()), true, owner->internal.fallback);
+        titleSize = MeasureTextRun(dc, title.data(), static_cast<int>(title.size()), true, fallback);
     else
         GetTextExtentPoint32A(dc, title.data(), static_cast<int>(title.size()), &titleSize);
     RECT header;
@@ -82,7 +85,7 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     // As typed: a nickname such as "Tom & Jerry" underlines no letter.
     if (utf8)
         DrawTextRun(dc, header.left, header.top, title.data(), static_cast<int>(title.size()), true,
-                    owner->internal.fallback, &header);
+                    fallback, &header);
     else
         DrawTextA(dc, title.data(), static_cast<int>(title.size()), &header, DT_SINGLELINE | DT_NOPREFIX);
 
@@ -90,7 +93,7 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
     SetTextColor(dc, colors.time);
     SIZE timeSize = {0, 0};
     if (utf8)
-        timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true, owner->internal.fallback);
+        timeSize = MeasureTextRun(dc, time.data(), static_cast<int>(time.size()), true, fallback);
     else
         GetTextExtentPoint32A(dc, time.data(), static_cast<int>(time.size()), &timeSize);
     header.left += titleSize.cx + GapPixels();
@@ -99,7 +102,7 @@ int cMsgStyle::PaintHeader(HDC dc, const RECT& box, const std::string& title,
         // Centred on the title's line and clipped to it, as DT_VCENTER does.
         int y = header.top + (header.bottom - header.top - timeSize.cy) / 2;
         DrawTextRun(dc, header.left, y, time.data(), static_cast<int>(time.size()), true,
-                    owner->internal.fallback, &header);
+                    fallback, &header);
     } else {
         DrawTextA(dc, time.data(), static_cast<int>(time.size()), &header,
                   DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -203,13 +206,14 @@ static bool OutsideRows(const RECT& clip, long long y, long long cy) {
 
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip) {
     const unsigned paint = PictureChangesOf(msg.owner);
-    cListMsgs::Internal::Colors colors = cListMsgs::Internal::ColorsFor(msg.owner, this);
+    cDisplay::Colors colors = ColorsOf(msg.owner, this);
     TextState state(dc);
     state.Font(fontRegular);
     state.Color(colors.text);
     const int bodyLength = static_cast<int>(msg.body.size());
     const int count = msg.ItemCount();
-    const bool utf8 = msg.owner->internal.utf8;
+    const cTextEngine& engine = TextOf(msg.owner);
+    const bool utf8 = engine.Utf8();
     // Without pictures to call, a message whose rows stand in order is
     // walked from the first row that can reach the clip to the last: what
     // lies further from it draws nothing (see OutsideRows).
@@ -262,7 +266,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
                 if (PictureChangesOf(msg.owner) != paint) return 0;
                 state.Forget();
                 // It may have written the style's colours straight into its members.
-                colors = cListMsgs::Internal::ColorsFor(msg.owner, this);
+                colors = ColorsOf(msg.owner, this);
             }
             continue;
         }
@@ -312,7 +316,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             // DPI this element has always been drawn at its top, a few pixels
             // above it, and stays so. Scaled, the offset grows into a
             // visible double: it is drawn where the header draws it.
-            const SIZE size = utf8 ? MeasureTextRun(dc, text, length, true, msg.owner->internal.fallback)
+            const SIZE size = utf8 ? MeasureTextRun(dc, text, length, true, engine.Fallback())
                                    : [&] {
                                          SIZE extent = {0, 0};
                                          GetTextExtentPoint32A(dc, text, length, &extent);
@@ -321,7 +325,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             drawY += (item.cy - size.cy) / 2;
         }
         ++textRunsDrawn;
-        DrawTextRun(dc, x, drawY, text, length, utf8, msg.owner->internal.fallback);
+        DrawTextRun(dc, x, drawY, text, length, utf8, engine.Fallback());
     }
     return 0;
 }
