@@ -15,6 +15,11 @@ HFONT MakeFont(const LOGFONTA& font) { return Counted(CreateFontIndirectA(&font)
 HFONT MakeFont(const LOGFONTW& font) { return Counted(CreateFontIndirectW(&font)); }
 HBRUSH MakeBrush(COLORREF color) { return Counted(CreateSolidBrush(color)); }
 HPEN MakePen(int style, int width, COLORREF color) { return Counted(CreatePen(style, width, color)); }
+HPEN MakeRecolouredPen(HPEN pen, COLORREF color) {
+    LOGPEN look = {};
+    if (!pen || GetObjectA(pen, sizeof look, &look) != sizeof look) return nullptr;
+    return MakePen(static_cast<int>(look.lopnStyle), look.lopnWidth.x, color);
+}
 HBITMAP MakeBitmap(HDC compatible, int width, int height) {
     return Counted(CreateCompatibleBitmap(compatible, width, height));
 }

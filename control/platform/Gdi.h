@@ -11,6 +11,9 @@ HFONT MakeFont(const LOGFONTA& font);
 HFONT MakeFont(const LOGFONTW& font);
 HBRUSH MakeBrush(COLORREF color);
 HPEN MakePen(int style, int width, COLORREF color);
+// A pen that draws as `pen` does, in `color`, so that a pen the host made
+// stays as it is; null when `pen` cannot be read.
+HPEN MakeRecolouredPen(HPEN pen, COLORREF color);
 HBITMAP MakeBitmap(HDC compatible, int width, int height);
 HDC MakeMemoryDC(HDC compatible);
 // Deletes an object made above; null is ignored.

@@ -91,18 +91,6 @@ void cListView::PaintMessages(HDC dc, const RECT& client) {
     PaintBand(dc, client, p, p, client.bottom - client.top);
 }
 
-namespace {
-
-// A pen that draws as `pen` does, in `color`: the list's own pen stays as
-// the host made it. Null when `pen` cannot be read.
-HPEN Recoloured(HPEN pen, COLORREF color) {
-    LOGPEN look = {};
-    if (!pen || GetObjectA(pen, sizeof look, &look) != sizeof look) return nullptr;
-    return gdi::MakePen(static_cast<int>(look.lopnStyle), look.lopnWidth.x, color);
-}
-
-}  // namespace
-
 // The host's picture functions run in the middle of this loop and may
 // change anything; the loop holds no reference across them and stops as
 // soon as they changed the list or its picture.
@@ -115,7 +103,7 @@ bool cListView::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
     gdi::ScopedSelect originalFont(dc, GetCurrentObject(dc, OBJ_FONT));
     // Made before any selection of it, so that it is deleted after the last is undone.
     const bool system = doors_.HighContrast();
-    gdi::Owned<HPEN> systemSeparator(system ? Recoloured(separatorPen_, doors_.SeparatorColor()) : nullptr);
+    gdi::Owned<HPEN> systemSeparator(system ? gdi::MakeRecolouredPen(separatorPen_, doors_.SeparatorColor()) : nullptr);
 
     bool complete = true;
     // What the DC lets through: items wholly outside it are not drawn.

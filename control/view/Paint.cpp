@@ -11,18 +11,6 @@
 #include "text/TextEngine.h"
 #include "view/PaintDoors.h"
 
-namespace {
-
-// A pen that draws as `pen` does, in `color`: the control's and the styles'
-// own pens stay as the host made them. Null when `pen` cannot be read.
-HPEN Recoloured(HPEN pen, COLORREF color) {
-    LOGPEN look = {};
-    if (!pen || GetObjectA(pen, sizeof look, &look) != sizeof look) return nullptr;
-    return gdi::MakePen(static_cast<int>(look.lopnStyle), look.lopnWidth.x, color);
-}
-
-}  // namespace
-
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
     RECT clip;
     if (GetClipBox(dc, &clip) == ERROR) clip = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
@@ -47,7 +35,7 @@ int cMsgStyle::PaintFrame(HDC dc, const RECT& box) {
     const bool system = owner && DisplayOf(owner).HighContrast();
     const cDisplay::Colors colors = ColorsOf(owner, this);
     gdi::Owned<HBRUSH> systemBrush(system ? gdi::MakeBrush(colors.background) : nullptr);
-    gdi::Owned<HPEN> systemPen(system ? Recoloured(framePen, colors.frame) : nullptr);
+    gdi::Owned<HPEN> systemPen(system ? gdi::MakeRecolouredPen(framePen, colors.frame) : nullptr);
     gdi::ScopedSelect brush(dc, system ? systemBrush.get() : backgroundBrush);
     gdi::ScopedSelect pen(dc, system ? systemPen.get() : framePen);
     // Sizes a host wrote straight into the members count as their range's ends.
