@@ -4,11 +4,11 @@ set(LISTMSGS_SOURCES
   control/ConnectClipboard.cpp
   control/ConnectInput.cpp
   control/ConnectModel.cpp
-  control/ConnectView.cpp
-  control/Keyboard.cpp
   control/ConnectPaintDoors.cpp
   control/ConnectPlatform.cpp
   control/ConnectText.cpp
+  control/ConnectView.cpp
+  control/Keyboard.cpp
   control/ListMsgs.cpp
   control/Window.cpp
   control/access/Accessible.cpp

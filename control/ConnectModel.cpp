@@ -5,11 +5,6 @@
 
 #include "Parts.h"
 
-cStoreDoors::Measuring cStoreDoorsFromList::MeasuringTools() const {
-    const cTextEngine& text = list_.Parts().text;
-    return {text.MeasureDC(), text.Utf8(), text.Fallback(), text.Widths()};
-}
-
 int cStoreDoorsFromList::SeparatorPixels() const { return list_.SeparatorPixels(); }
 
 HWND cStoreDoorsFromList::Window() const { return list_.hwnd; }

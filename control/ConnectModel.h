@@ -1,5 +1,5 @@
-// The list's side of the store's doors: the separator, the measuring tools
-// and the view's scroll position, read from the list as it stands.
+// The list's side of the store's doors: the separator and the view's
+// scroll position, read from the list as it stands.
 #pragma once
 
 #include "ListMsgs.h"
@@ -9,7 +9,6 @@ class cStoreDoorsFromList : public cStoreDoors {
 public:
     explicit cStoreDoorsFromList(cListMsgs& list) : list_(list) {}
 
-    Measuring MeasuringTools() const override;
     int SeparatorPixels() const override;
     HWND Window() const override;
     void PassBegins() override;

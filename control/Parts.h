@@ -50,7 +50,7 @@ public:
 
     // model
     cStoreDoorsFromList storeDoors{list};
-    cListStore store{storeDoors, list.messages, list.totalHeight, list.styles, &list};
+    cListStore store{storeDoors, text, list.messages, list.totalHeight, list.styles, &list};
 
     // view
     cViewDoorsFromList viewDoors{list};

@@ -68,9 +68,7 @@ int cListStore::NextTop(const cMsg& previous) const {
 // yet a frame).
 bool cListStore::MayDrawOutsideBoxes() {
     if (doors_.SeparatorPixels() < 0 || totalHeight_ >= ListMsgsLimits::maxListHeight) return true;
-    const cStoreDoors::Measuring tools = doors_.MeasuringTools();
-    cMeasurer measurer(tools.dc, tools.utf8, tools.fallback);
-    measurer.UseWidths(tools.widths);
+    cMeasurer measurer = text_.Measurer();
     for (cMsgStyle& style : styles_) {
         if (style.gap < 0 || style.margins.left < 0 || style.margins.top < 0 ||
             style.margins.right < 0 || style.margins.bottom < 0)
@@ -112,9 +110,7 @@ bool cListStore::Relayout(int width) {
         return true;
     }
     QueueWatch queue(doors_.Window());
-    const cStoreDoors::Measuring tools = doors_.MeasuringTools();
-    cMeasurer measurer(tools.dc, tools.utf8, tools.fallback);
-    measurer.UseWidths(tools.widths);
+    cMeasurer measurer = text_.Measurer();
     long long y = 0;
     size_t laidOut = 0;
     bool outOfMemory = false;

@@ -8,8 +8,8 @@
 // the counters of passes and size changes that tell a pass it was
 // overtaken, and the room new messages are parsed in.
 // It works on the list's messages, their total height and the styles,
-// handed to it; the separator's width, the measuring tools and the view's
-// scroll position it reads through its doors.
+// handed to it, and measures through the text engine handed to it; the
+// separator's width and the view's scroll position it reads through its doors.
 #pragma once
 
 #include <windows.h>
@@ -19,24 +19,12 @@
 
 #include "Msg.h"
 #include "MsgStyle.h"
+#include "text/TextEngine.h"
 
 class cListMsgs;
-class cWidthCache;
-namespace uniscribe {
-class FontFallback;
-}
 
 // What the store needs from outside it.
 struct cStoreDoors {
-    // What a pass measures with: the list's measuring DC and its encoding,
-    // fallback fonts and kept word widths.
-    struct Measuring {
-        HDC dc;
-        bool utf8;
-        uniscribe::FontFallback* fallback;
-        cWidthCache* widths;
-    };
-    virtual Measuring MeasuringTools() const = 0;
     // The separator's width as the list draws it now.
     virtual int SeparatorPixels() const = 0;
     // The window whose queue a pass watches for a waiting size change; null
@@ -66,9 +54,10 @@ struct cReaderPlace {
 class cListStore {
 public:
     // `owner` is only handed on to the messages made here, as their owner.
-    cListStore(cStoreDoors& doors, std::deque<cMsg>& messages, int& totalHeight,
+    cListStore(cStoreDoors& doors, const cTextEngine& text, std::deque<cMsg>& messages, int& totalHeight,
                std::deque<cMsgStyle>& styles, cListMsgs* owner)
-        : doors_(doors), messages_(messages), totalHeight_(totalHeight), styles_(styles), owner_(owner) {}
+        : doors_(doors), text_(text), messages_(messages), totalHeight_(totalHeight), styles_(styles),
+          owner_(owner) {}
     cListStore(const cListStore&) = delete;
     cListStore& operator=(const cListStore&) = delete;
 
@@ -128,6 +117,7 @@ public:
 
 private:
     cStoreDoors& doors_;
+    const cTextEngine& text_;
     std::deque<cMsg>& messages_;
     int& totalHeight_;
     std::deque<cMsgStyle>& styles_;
