@@ -1,6 +1,7 @@
 // The list's store: its doors, and the list's calls that add messages, lay
 // them out and find them, handed to the store (and, for adding, to the view).
 #include "ConnectModel.h"
+#include "model/RecordDoors.h"
 
 
 #include "Parts.h"
@@ -30,6 +31,15 @@ void cStoreDoorsFromList::SetViewPosition(int position) {
 cListStore& StoreOf(const cListMsgs* owner) { return owner->Parts().store; }
 
 std::vector<cMsgItem>& ParseRoomOf(const cListMsgs* owner) { return owner->Parts().store.ParseRoom(); }
+
+void StyleLookChanged(cListMsgs* owner) {
+    owner->PictureChanged();
+    owner->Parts().store.InputsChanged();
+}
+
+void StyleFontsReplaced(cListMsgs* owner) { owner->ReleaseUnusedFallbackFonts(); }
+
+SIZE EmoticonPixelsOf(const cListMsgs* owner, const cEmoticon& emoticon) { return owner->EmoticonPixels(emoticon); }
 
 namespace {
 RECT ClientRect(HWND window) {

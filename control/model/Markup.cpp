@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ListMsgs.h"
+#include "model/RecordDoors.h"
 #include "model/Store.h"
 #include "text/Measure.h"
 #include "text/TextEngine.h"
@@ -218,7 +219,7 @@ void cMsgStyle::Parse(cMsg& msg, cMeasurer& measurer) {
                 TagEffect effect = applyTag(name, emoticon);
                 if (effect == TagEffect::Emoticon) {
                     // Sizes a host wrote beyond their range count as its ends.
-                    const SIZE size = owner->EmoticonPixels(*emoticon);
+                    const SIZE size = EmoticonPixelsOf(owner, *emoticon);
                     msg.AddEmoticon(0, 0, size.cx + Scale().Size(1), size.cy, emoticon);
                     msg.items.back().sourceStart = pos;
                     msg.items.back().sourceLength = closeAt + 1 - pos;

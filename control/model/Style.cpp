@@ -3,7 +3,7 @@
 
 #include "platform/Gdi.h"
 #include "ListMsgs.h"
-#include "model/Store.h"
+#include "model/RecordDoors.h"
 #include "platform/Display.h"
 #include "text/TextEngine.h"
 
@@ -41,7 +41,7 @@ int cMsgStyle::SetTextFonts(const LOGFONTA* font, COLORREF color) {
     textFontGiven = true;
     MakeTextFonts(*font);
     textColor = color;
-    if (owner) owner->ReleaseUnusedFallbackFonts();
+    if (owner) StyleFontsReplaced(owner);
     return 0;
 }
 
@@ -72,7 +72,7 @@ int cMsgStyle::SetTitleFont(const LOGFONTA* font, COLORREF color) {
     givenTitleFont = *font;
     titleFontGiven = true;
     ReplaceFont(titleFont, *font);
-    if (owner) owner->ReleaseUnusedFallbackFonts();
+    if (owner) StyleFontsReplaced(owner);
     titleColor = color;
     headerLineHeight = -1;
     ++titleFontGeneration;
@@ -84,7 +84,7 @@ int cMsgStyle::SetTimeFont(const LOGFONTA* font, COLORREF color) {
     givenTimeFont = *font;
     timeFontGiven = true;
     ReplaceFont(timeFont, *font);
-    if (owner) owner->ReleaseUnusedFallbackFonts();
+    if (owner) StyleFontsReplaced(owner);
     timeColor = color;
     timeLineHeight = -1;
     return 0;
@@ -160,9 +160,7 @@ int cMsgStyle::SetSelectionColors(COLORREF text, COLORREF back) {
 
 // The control's picture no longer matches its styles until the next repaint.
 void cMsgStyle::LookChanged() {
-    if (!owner) return;
-    owner->PictureChanged();
-    StoreOf(owner).InputsChanged();
+    if (owner) StyleLookChanged(owner);
 }
 
 HFONT cMsgStyle::BodyFont(int bold, int italic, int underline) const {
