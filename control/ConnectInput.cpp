@@ -14,7 +14,7 @@ std::deque<cMsg>& cInputDoorsFromList::Messages() { return list_.messages; }
 int cInputDoorsFromList::MessageAt(int contentY) const { return list_.MessageAt(contentY); }
 HWND cInputDoorsFromList::Window() const { return list_.hwnd; }
 int cInputDoorsFromList::ScrollPosition() const { return list_.ScrollPosition(); }
-void cInputDoorsFromList::RepaintMessages(int first, int last) { list_.RepaintMessages(first, last); }
+void cInputDoorsFromList::RepaintMessages(int first, int last) { list_.Parts().view.RepaintMessages(first, last); }
 void cInputDoorsFromList::RedrawBackBuffer() { list_.RedrawBackBuffer(); }
 void cInputDoorsFromList::InvalidateView(bool scrollBarChanged) { list_.InvalidateView(scrollBarChanged); }
 bool cInputDoorsFromList::Utf8() const { return list_.TextEncoding() == CP_UTF8; }

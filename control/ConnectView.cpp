@@ -157,4 +157,3 @@ cListMsgs::ScrollBarLook cListMsgs::ScrollBarPicture() const {
 
 void cListMsgs::PictureChanged() { Parts().view.PictureChanged(); }
 
-void cListMsgs::RepaintMessages(int first, int last) { Parts().view.RepaintMessages(first, last); }

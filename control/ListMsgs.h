@@ -256,14 +256,9 @@ public:
     cListParts& Parts() const { return *parts; }
 
 private:
-    // The view's doors read the layout and the text's state.
+    // The view's doors make the separator's pen anew for a new scale.
     friend class cViewDoorsFromList;
     std::unique_ptr<cListParts> parts;
-    // Paints messages first..last again (their selection changed).
-    void RepaintMessages(int first, int last);
-    // The selection's and the pointer's doors repaint what a selection
-    // changed and announce it.
-    friend class cInputDoorsFromList;
     // The DPI of the list's window as the system tells it.
     int WindowDpi() const;
     void MakeSeparatorPen();
