@@ -38,15 +38,17 @@ while IFS= read -r file; do
     fi
     [ -d "$to" ] || [ "$to" = facade ] || [ "$to" = records ] || continue
     [ "$from" = "$to" ] && continue
-    edges["$from -> $to"]=1
     if [ "$from" != facade ] && [ "$to" = facade ]; then
       if [ "$included" = ListMsgs.h ] && [[ $file =~ $owner_readers ]]; then
+        edges["$from -> ListMsgs.h (records that know their owner)"]=1
         listmsgs_readers+=("$file")
+        continue
       else
         echo "include-graph: $file includes the facade's $included" >&2
         status=1
       fi
     fi
+    edges["$from -> $to"]=1
     if [ "$from" != facade ] && [ -d "$to" ]; then
       if [ "$(rank "$to")" -lt 0 ] || [ "$(rank "$from")" -lt 0 ]; then
         echo "include-graph: $file: folder $from or $to is not in the order of parts" >&2
