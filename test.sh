@@ -12,6 +12,9 @@ cd "$(dirname "$0")"
 root=$PWD
 bash scripts/setup.sh
 jobs=$(nproc)
+# The parts of control/ include only parts below them, and reach the
+# facade's header only where a record knows its owner.
+bash scripts/include-graph.sh >/dev/null
 
 # Installs build folder $1 into $1/install and builds examples/ against it
 # in $1/example with toolchain $2.
