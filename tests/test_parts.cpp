@@ -166,6 +166,7 @@ TEST_F(PartsSelection, RepaintsExactlyTheMessagesWhoseRangeChanged) {
             const cMsg& msg = Msg(e);
             if (before[e] != std::make_pair(msg.selFirst, msg.selLast)) changed.push_back(e);
         }
+        auto isChanged = [&changed](int e) { return std::find(changed.begin(), changed.end(), e) != changed.end(); };
         EXPECT_EQ(!changed.empty(), c.changes);
 
         const bool whole = doors.redraws > 0;
@@ -187,9 +188,9 @@ TEST_F(PartsSelection, RepaintsExactlyTheMessagesWhoseRangeChanged) {
                 ASSERT_LT(s.last, n);
                 // A span is tight when both its ends changed; what lies
                 // between them is painted in one go.
-                EXPECT_NE(std::find(changed.begin(), changed.end(), s.first), changed.end())
+                EXPECT_TRUE(isChanged(s.first))
                     << "span " << s.first << ".." << s.last << " begins with an unchanged message";
-                EXPECT_NE(std::find(changed.begin(), changed.end(), s.last), changed.end())
+                EXPECT_TRUE(isChanged(s.last))
                     << "span " << s.first << ".." << s.last << " ends with an unchanged message";
             }
         }
@@ -433,68 +434,61 @@ TEST_F(PartsStore, KeepsTheReadersPlaceAcrossAWidthChange) {
 // one paint and cannot tell the selection's colours from the text's where
 // they agree, nor see a field no picture uses.
 TEST(PartsDisplay, ColorsForTakesListStyleOrSystemColours) {
+    // Every colour a different one, so that one taken for another shows.
+    enum : COLORREF {
+        kBack = RGB(1, 2, 3), kFrame = RGB(10, 20, 30), kText = RGB(40, 50, 60), kTitle = RGB(70, 80, 90),
+        kTime = RGB(100, 110, 120), kLink = RGB(130, 140, 150), kSelText = RGB(160, 170, 180),
+        kSelBack = RGB(190, 200, 210), kListBack = RGB(220, 221, 222), kListSep = RGB(230, 231, 232),
+    };
     cMsgStyle framed(0, nullptr), frameless(1, nullptr);
-    const COLORREF distinct[] = {RGB(1, 2, 3),    RGB(10, 20, 30), RGB(40, 50, 60),    RGB(70, 80, 90),
-                                 RGB(100, 110, 120), RGB(130, 140, 150), RGB(160, 170, 180), RGB(190, 200, 210)};
     for (cMsgStyle* s : {&framed, &frameless}) {
-        s->backgroundColor = distinct[0];
-        s->frameColor = distinct[1];
-        s->textColor = distinct[2];
-        s->titleColor = distinct[3];
-        s->timeColor = distinct[4];
-        s->linkColor = distinct[5];
-        s->selectionTextColor = distinct[6];
-        s->selectionBackColor = distinct[7];
+        s->backgroundColor = kBack;
+        s->frameColor = kFrame;
+        s->textColor = kText;
+        s->titleColor = kTitle;
+        s->timeColor = kTime;
+        s->linkColor = kLink;
+        s->selectionTextColor = kSelText;
+        s->selectionBackColor = kSelBack;
     }
     framed.frameWidth = 2;
     frameless.frameWidth = 0;
-    const cDisplay::ListColors list = {RGB(220, 221, 222), RGB(230, 231, 232)};
+    const cDisplay::ListColors list = {kListBack, kListSep};
 
-    const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF hot = GetSysColor(COLOR_HOTLIGHT), highlight = GetSysColor(COLOR_HIGHLIGHT),
-                   highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    const COLORREF win = GetSysColor(COLOR_WINDOW), txt = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF hot = GetSysColor(COLOR_HOTLIGHT), hi = GetSysColor(COLOR_HIGHLIGHT),
+                   hiText = GetSysColor(COLOR_HIGHLIGHTTEXT);
 
     struct Case {
         const char* what;
         const cDisplay::ListColors* list;
         const cMsgStyle* style;
         bool highContrast;
+        // listBackground, separator, background, frame, text, title, time,
+        // link, selectionText, selectionBack, markup
+        cDisplay::Colors want;
     };
     const Case cases[] = {
-        {"list and framed style", &list, &framed, false},
-        {"list and frameless style", &list, &frameless, false},
-        {"list alone", &list, nullptr, false},
-        {"style alone", nullptr, &framed, false},
-        {"neither", nullptr, nullptr, false},
-        {"high contrast, framed style", &list, &framed, true},
-        {"high contrast, frameless style", &list, &frameless, true},
-        {"high contrast, list alone", &list, nullptr, true},
-        {"high contrast, neither", nullptr, nullptr, true},
+        {"list and framed style", &list, &framed, false,
+         {kListBack, kListSep, kBack, kFrame, kText, kTitle, kTime, kLink, kSelText, kSelBack, true}},
+        // A frame of width 0 is drawn in the box's own colour.
+        {"list and frameless style", &list, &frameless, false,
+         {kListBack, kListSep, kBack, kBack, kText, kTitle, kTime, kLink, kSelText, kSelBack, true}},
+        {"list alone", &list, nullptr, false, {kListBack, kListSep, 0, 0, 0, 0, 0, 0, 0, 0, true}},
+        {"style alone", nullptr, &framed, false,
+         {0, 0, kBack, kFrame, kText, kTitle, kTime, kLink, kSelText, kSelBack, true}},
+        {"neither", nullptr, nullptr, false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, true}},
+        {"high contrast, framed style", &list, &framed, true,
+         {win, txt, win, txt, txt, txt, txt, hot, hiText, hi, false}},
+        {"high contrast, frameless style", &list, &frameless, true,
+         {win, txt, win, win, txt, txt, txt, hot, hiText, hi, false}},
+        {"high contrast, list alone", &list, nullptr, true, {win, txt, win, txt, txt, txt, txt, hot, hiText, hi, false}},
+        {"high contrast, neither", nullptr, nullptr, true, {win, txt, win, txt, txt, txt, txt, hot, hiText, hi, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cDisplay::Colors got = cDisplay::ColorsFor(c.list, c.style, c.highContrast);
-        cDisplay::Colors want = {};
-        if (c.highContrast) {
-            want = {window, text, window, text, text, text, text, hot, highlightText, highlight, false};
-            if (c.style && c.style->frameWidth == 0) want.frame = window;
-        } else {
-            want.markup = true;
-            if (c.list) {
-                want.listBackground = c.list->background;
-                want.separator = c.list->separator;
-            }
-            if (c.style) {
-                want.background = c.style->backgroundColor;
-                want.frame = c.style->frameWidth ? c.style->frameColor : c.style->backgroundColor;
-                want.text = c.style->textColor;
-                want.title = c.style->titleColor;
-                want.time = c.style->timeColor;
-                want.link = c.style->linkColor;
-                want.selectionText = c.style->selectionTextColor;
-                want.selectionBack = c.style->selectionBackColor;
-            }
-        }
+        const cDisplay::Colors got = cDisplay::ColorsFor(c.list, c.style, c.highContrast);
+        const cDisplay::Colors& want = c.want;
         EXPECT_EQ(got.listBackground, want.listBackground);
         EXPECT_EQ(got.separator, want.separator);
         EXPECT_EQ(got.background, want.background);
