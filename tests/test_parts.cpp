@@ -193,6 +193,11 @@ TEST_F(PartsSelection, RepaintsExactlyTheMessagesWhoseRangeChanged) {
                 EXPECT_TRUE(isChanged(s.last))
                     << "span " << s.first << ".." << s.last << " ends with an unchanged message";
             }
+            for (int e = 0; e < n; ++e) {
+                int paints = static_cast<int>(std::count_if(doors.repaints.begin(), doors.repaints.end(),
+                                                            [e](const RepaintSpan& s) { return s.first <= e && e <= s.last; }));
+                EXPECT_LE(paints, 1) << "message " << e << " painted again " << paints << " times";
+            }
         }
         EXPECT_EQ(doors.announcements, c.announcements);
 
