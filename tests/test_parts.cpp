@@ -16,7 +16,7 @@
 
 namespace {
 
-// Twelve words a line at the fixture's width, fewer at half of it.
+// Bodies of different lengths: most wrap once the width narrows, one never does.
 const char* const kBodies[] = {
     "one two three four five six seven eight nine ten eleven twelve thirteen",
     "a short one",
