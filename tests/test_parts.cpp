@@ -13,6 +13,7 @@
 #include "input/Selection.h"
 #include "model/Store.h"
 #include "platform/Display.h"
+#include "text/TextEngine.h"
 
 namespace {
 
@@ -218,12 +219,10 @@ namespace {
 
 class RecordingStoreDoors final : public cStoreDoors {
 public:
-    RecordingStoreDoors() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~RecordingStoreDoors() { DeleteDC(dc_); }
+    RecordingStoreDoors() = default;
     RecordingStoreDoors(const RecordingStoreDoors&) = delete;
     RecordingStoreDoors& operator=(const RecordingStoreDoors&) = delete;
 
-    Measuring MeasuringTools() const override { return {dc_, false, nullptr, nullptr}; }
     int SeparatorPixels() const override { return separator; }
     HWND Window() const override { return nullptr; }
     void PassBegins() override { ++passes; }
@@ -251,9 +250,6 @@ public:
     int viewPosition = 0;
     bool viewAtEnd = false;
     int positionsSet = 0;
-
-private:
-    HDC dc_;
 };
 
 }  // namespace
@@ -274,6 +270,8 @@ protected:
     }
 
     RecordingStoreDoors doors;
+    // Measures as the list does, in its own memory DC.
+    const cTextEngine text;
     std::deque<cMsg> messages;
     int totalHeight = 0;
     int style = 0;
@@ -299,7 +297,7 @@ TEST_F(PartsStore, RelayoutBeginsOnePassAndStacksBySeparator) {
         messages.clear();
         totalHeight = 0;
         doors.Reset(c.separator);
-        cListStore store(doors, messages, totalHeight, control->styles, control.get());
+        cListStore store(doors, text, messages, totalHeight, control->styles, control.get());
         Fill(store, c.count, c.width);
         EXPECT_EQ(doors.passes, 0) << "appending is no pass";
 
@@ -346,7 +344,7 @@ TEST_F(PartsStore, SearchesOverTopsAgreeWithAScan) {
         SCOPED_TRACE(c.what);
         messages.clear();
         doors.Reset(c.separator);
-        cListStore store(doors, messages, totalHeight, control->styles, control.get());
+        cListStore store(doors, text, messages, totalHeight, control->styles, control.get());
         Fill(store, static_cast<int>(c.boxes.size()), 200);
         ASSERT_EQ(store.LayoutComplete(), c.separator >= 0);
         for (size_t i = 0; i < c.boxes.size(); ++i) {
@@ -398,7 +396,7 @@ TEST_F(PartsStore, KeepsTheReadersPlaceAcrossAWidthChange) {
         SCOPED_TRACE(c.what);
         messages.clear();
         doors.Reset(6);
-        cListStore store(doors, messages, totalHeight, control->styles, control.get());
+        cListStore store(doors, text, messages, totalHeight, control->styles, control.get());
         Fill(store, 12, 300);
         ASSERT_TRUE(store.Relayout(300));
         const cMsg& before = messages[c.msg];
