@@ -89,7 +89,7 @@ public:
 
     // Sizes as layout and painting use them: in their ranges, in the
     // pixels of the list's scale (the members hold them in 96-DPI units).
-    const cDisplayScale& Scale() const;
+    const cDisplayScale& Scale() const { return owner && owner == scaleOwner_ ? *scale_ : ScaleOfOwner(); }
     int FramePixels() const { return Scale().Size(frameWidth); }
     int GapPixels() const { return Scale().Distance(gap); }
     RECT MarginPixels() const {
@@ -137,6 +137,12 @@ public:
     int PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT& clip);
 
 private:
+    // Looks the owner's scale up and keeps where it is: a list keeps its
+    // scale in one place for its life, and layout reads it for every box.
+    const cDisplayScale& ScaleOfOwner() const;
+    mutable const cListMsgs* scaleOwner_ = nullptr;
+    mutable const cDisplayScale* scale_ = nullptr;
+
     void LookChanged();
     void ReplaceFont(HFONT& slot, const LOGFONTA& font);
     void MakeTextFonts(const LOGFONTA& font);

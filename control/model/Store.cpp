@@ -114,6 +114,8 @@ bool cListStore::Relayout(int width) {
     long long y = 0;
     size_t laidOut = 0;
     bool outOfMemory = false;
+    // Read again whenever a look into the queue may have run a handler.
+    int separator = doors_.SeparatorPixels();
     for (size_t i = 0; i < messages_.size(); ++i) {
         bool looked = false;
         if (queue.SizeWaiting(looked)) break;
@@ -121,6 +123,7 @@ bool cListStore::Relayout(int width) {
             if (layoutPasses_ != pass) return true;
             // A handler may have selected other fonts into the measuring DC.
             measurer.Forget();
+            separator = doors_.SeparatorPixels();
         }
         int top = ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxListHeight);
         cMsg& msg = messages_[i];
@@ -143,7 +146,7 @@ bool cListStore::Relayout(int width) {
             break;
         }
         msg.height = FitHeight(top, msg.height);
-        y = static_cast<long long>(top) + msg.height + doors_.SeparatorPixels();
+        y = static_cast<long long>(top) + msg.height + separator;
         ++laidOut;
     }
     totalHeight_ = laidOut ? static_cast<int>(ListMsgsLimits::Clamp(y - doors_.SeparatorPixels(), 0,

@@ -19,9 +19,12 @@ cMsgStyle::~cMsgStyle() {
     for (HGDIOBJ object : owned) gdi::Delete(object);
 }
 
-const cDisplayScale& cMsgStyle::Scale() const {
+const cDisplayScale& cMsgStyle::ScaleOfOwner() const {
     static const cDisplayScale identity;
-    return owner ? DisplayOf(owner).Scale() : identity;
+    if (!owner) return identity;
+    scale_ = &DisplayOf(owner).Scale();
+    scaleOwner_ = owner;
+    return *scale_;
 }
 
 // Made at the list's scale: the same LOGFONT is right at every DPI.
