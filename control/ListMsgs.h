@@ -24,7 +24,13 @@ struct ListMsgsMessage {
     const char* title;
     const char* body;
     int style;
+    // The time stamp shown, as given (a host replaying a log); null: now.
+    const char* time = nullptr;
 };
+
+// When an added message scrolls the list: always to the new end (the
+// original behaviour), or only when the view showed the end before it.
+enum class ListMsgsFollow { Always, AtEnd };
 
 // Thrown when the control's window cannot be created.
 class cError {
@@ -85,6 +91,19 @@ public:
     std::string accessibleName;
     // When set, resting the pointer on a link shows its target in a tooltip.
     bool showLinkTargets = false;
+    // Whether an added message scrolls to the new end always, or only when
+    // the view showed the end (and no drag is in progress).
+    ListMsgsFollow follow = ListMsgsFollow::Always;
+    // When set and messages came in below the view, a badge over the
+    // bottom edge says how many; a click on it goes to the first of them.
+    bool showNewBelow = false;
+    // When set, holding a selection drag above or below the list scrolls it.
+    bool autoScrollWhileDragging = false;
+    // Called from the message loop (never inside a layout or paint pass)
+    // when NewBelow() changes, when the view reaches or leaves the end, and
+    // when it comes within a page of the top (NearTop()).
+    void (*viewCallback)(void* context, cListMsgs* control) = nullptr;
+    void* viewContext = nullptr;
 
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
@@ -109,6 +128,28 @@ public:
     // memory ran out (the rest were not added). An unknown style throws
     // std::out_of_range after the messages before it were added and shown.
     int AddMessages(const ListMsgsMessage* batch, size_t count);
+    // Inserts `count` messages before message `at` (0: older history above
+    // everything; messages.size(): as AddMessages). Every message keeps its
+    // content, and what points at messages (indices, the selection, the
+    // read mark, the link press, the drag, the focused message) follows
+    // them; the message at the top of the view stays at its pixel. Returns
+    // the number inserted: all, or fewer when memory ran out (none half
+    // inserted); an unknown style throws before anything changes.
+    int InsertMessages(size_t at, const ListMsgsMessage* batch, size_t count);
+    // How many messages were added below the view since it last showed the
+    // end; 0 again once it does.
+    int NewBelow() const;
+    // The first unread message: a thin line marked "Nowe" stands above it
+    // (no layout room); -1 (the default) draws none.
+    void SetReadMark(int index);
+    int ReadMark() const;
+    // Scrolls message `index` to the top of the view (`where` 0), its
+    // middle (1) or its bottom (2), within the list.
+    void ScrollToMessage(int index, int where);
+    // The message at the top of the view, -1 with none.
+    int TopMessage() const;
+    // Whether the view is within one page of the top of the list.
+    bool NearTop() const;
     // WM_SETREDRAW: while off, nothing is painted and the scroll bar is not
     // updated; turned on again, whatever changed meanwhile is shown at once.
     void OnSetRedraw(bool redraw);
