@@ -1,6 +1,7 @@
 // The Parvelle demo's main window: the ListMsgs control over the client area,
-// set up with the content of DemoContent.cpp, the input box along the bottom,
-// and the link callback (the picture function is in DemoPictures.cpp).
+// set up with the content of DemoContent.cpp and kept live by DemoLive.cpp,
+// the input box along the bottom, and the link callback (the picture
+// function is in DemoPictures.cpp).
 #include <windows.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "Demo.h"
 #include "DemoContent.h"
 #include "DemoInput.h"
+#include "DemoLive.h"
 #include "ListMsgs.h"
 #include "resource.h"
 
@@ -82,6 +84,7 @@ void OnCreate(HWND window) {
         parvelle::SetUpLikeDemo(*control, DrawPicture, ShowLinkTarget);
         // A link's words may hide where it goes: the pointer on it tells.
         control->showLinkTargets = true;
+        parvelle::StartLiveLog(*control);
     }
 }
 
@@ -257,6 +260,9 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         if (control) {
             control->AddMessage(kInputTitles[inputCounter], text.c_str(), inputCounter);
             inputCounter = (inputCounter + 1) % 4;
+            // The list follows others' messages only at its end; what the
+            // user sent himself he always sees.
+            control->ScrollToBottom();
         }
         return 0;
     }
@@ -307,6 +313,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             DestroyWindow(window);
             return 0;
         case IDM_ADDMESSAGE:
+            // A message from someone else: shown only if the reader is at the end.
             if (control) {
                 control->AddMessage("I co z tym?", "To jest wiadomość", menuCounter);
                 menuCounter = (menuCounter + 1) % 5;
