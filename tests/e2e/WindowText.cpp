@@ -3,9 +3,14 @@
 // end-to-end test reads message boxes and the input box with it. With
 // --focus, the class of the window that has the keyboard focus in the
 // window's thread instead; with --sizes, "CLASS<tab>WIDTHxHEIGHT" lines of
-// the window's and its children's outer sizes in pixels.
-//   WindowText.exe [--focus | --sizes] TITLE
+// the window's and its children's outer sizes in pixels; with --list, what
+// a screen reader reads of the window's message list: "name NAME" and
+// "value VALUE" of the list, then a line "ID in|out TOP BOTTOM NAME" for
+// each message, in view or not, its box in the list's client coordinates.
+//   WindowText.exe [--focus | --sizes | --list] TITLE
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <string>
 
@@ -84,18 +89,75 @@ int PrintFocus(HWND window) {
     return 0;
 }
 
+std::string Utf8(BSTR text) {
+    std::string out;
+    const int length = text ? static_cast<int>(SysStringLen(text)) : 0;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (size > 0) {
+        out.resize(static_cast<size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], size, nullptr, nullptr);
+    }
+    SysFreeString(text);
+    return out;
+}
+
+VARIANT Child(long id) {
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+}
+
+int PrintList(HWND window) {
+    HWND list = FindWindowExA(window, nullptr, "ListMsgsV01", nullptr);
+    if (!list) return 1;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(list, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return 1;
+    BSTR text = nullptr;
+    if (FAILED(object->get_accName(Child(CHILDID_SELF), &text))) text = nullptr;
+    WriteLine("name " + Utf8(text));
+    text = nullptr;
+    if (FAILED(object->get_accValue(Child(CHILDID_SELF), &text))) text = nullptr;
+    WriteLine("value " + Utf8(text));
+    long count = 0;
+    if (FAILED(object->get_accChildCount(&count))) count = 0;
+    for (long id = 1; id <= count; ++id) {
+        VARIANT state;
+        VariantInit(&state);
+        const bool offscreen = SUCCEEDED(object->get_accState(Child(id), &state)) &&
+                               state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_OFFSCREEN);
+        long x = 0, y = 0, w = 0, h = 0;
+        object->accLocation(&x, &y, &w, &h, Child(id));
+        POINT top = {x, y};
+        ScreenToClient(list, &top);
+        text = nullptr;
+        if (FAILED(object->get_accName(Child(id), &text))) text = nullptr;
+        WriteLine(std::to_string(id) + (offscreen ? " out " : " in ") + std::to_string(top.y) + " " +
+                  std::to_string(top.y + h) + " " + Utf8(text));
+    }
+    object->Release();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool focus = argc == 3 && std::string(argv[1]) == "--focus";
     const bool sizes = argc == 3 && std::string(argv[1]) == "--sizes";
-    if (argc != 2 && !focus && !sizes) {
-        Write("usage: WindowText [--focus | --sizes] TITLE\n");
+    const bool list = argc == 3 && std::string(argv[1]) == "--list";
+    if (argc != 2 && !focus && !sizes && !list) {
+        Write("usage: WindowText [--focus | --sizes | --list] TITLE\n");
         return 2;
     }
     HWND window = FindWindowA(nullptr, argv[argc - 1]);
     if (!window) return 1;
     if (focus) return PrintFocus(window);
+    if (list) return PrintList(window);
     // The sizes of a per-monitor-aware program's windows as they are, not
     // as an unaware one would be told them.
     typedef HANDLE(WINAPI * SetThreadContextProc)(HANDLE);

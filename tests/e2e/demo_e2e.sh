@@ -398,6 +398,164 @@ while :; do
 done
 say "ok: a ${#long}-character text is sent whole (dragged selection, Kopiuj)"
 
+# --- the live log ----------------------------------------------------------
+
+# list_read: what a screen reader reads of the list, into $work/list.txt:
+# "name" and "value" of the list, then "ID in|out TOP BOTTOM NAME" for each
+# message, in view or not, TOP and BOTTOM in the list's client coordinates.
+list_read() { wine "$reader" --list "$title" 2>/dev/null | tr -d '\r' >"$work/list.txt"; }
+messages_count() { grep -c '^[0-9]' "$work/list.txt"; }
+# The first and the last message in view, as "ID TOP NAME".
+first_in_view() { awk '$2 == "in" { id = $1; top = $3; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); print id, top, $0; exit }' "$work/list.txt"; }
+last_in_view() { awk '$2 == "in" { id = $1; top = $3; line = $0 } END { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", line); print id, top, line }' "$work/list.txt"; }
+message_name() { awk -v id="$1" '$1 == id { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); print; exit }' "$work/list.txt"; }
+list_value() { sed -n 's/^value //p' "$work/list.txt"; }
+
+# settle_list: reads the list until two reads a moment apart agree. The
+# list tells the program about its view from its message loop, after the
+# key or click that moved it: what the program does then (a page of history
+# inserted) comes a moment later.
+settle_list() {
+    local end previous
+    end=$(deadline)
+    sleep 0.5
+    list_read
+    while :; do
+        previous=$(cat "$work/list.txt")
+        sleep 0.5
+        list_read
+        [ "$previous" = "$(cat "$work/list.txt")" ] && return 0
+        [ "$(date +%s)" -le "$end" ] || fail "the list keeps changing"
+    done
+}
+
+# wait_end WHAT: the last message is in view.
+wait_end() {
+    local end
+    end=$(deadline)
+    while :; do
+        settle_list
+        [ "$(last_in_view | cut -d' ' -f1)" = "$(messages_count)" ] && return 0
+        [ "$(date +%s)" -le "$end" ] || fail "$1: the last message is not in view"
+    done
+}
+
+# scroll_up: two pages up from the end, away from both ends of the list.
+scroll_up() {
+    xdotool key End
+    wait_end "End"
+    xdotool key Prior Prior
+    settle_list
+    [ "$(last_in_view | cut -d' ' -f1)" -lt "$(messages_count)" ] || fail "Page Up left the end in view"
+}
+
+[ "$(focus)" = ListMsgsV01 ] || xdotool key Tab
+wait_focus ListMsgsV01 "Tab to the list"
+
+# Home reaches the top of the list, and the demo puts an older page of its
+# archive above it (a day of talk, its heading first): the message that was
+# first stays at the top of the view, where Home put it. Five pages, then
+# nothing more; the messages before this already loaded some.
+xdotool key End
+wait_end "End"
+grown_by=
+tops=()
+loaded=0
+for round in $(seq 7); do
+    settle_list
+    before=$(messages_count)
+    head=$(message_name 1)
+    xdotool key Home
+    settle_list
+    after=$(messages_count)
+    read -r id top name < <(first_in_view)
+    grown=$((after - before))
+    [ "$name" = "$head" ] && [ "$id" -eq $((1 + grown)) ] ||
+        fail "Home, $grown messages inserted: the view's top shows message $id \"$name\", not \"$head\""
+    tops+=("$top")
+    [ "$grown" -eq 0 ] && break
+    [ -z "$grown_by" ] || [ "$grown" -eq "$grown_by" ] || fail "a page of $grown messages after one of $grown_by"
+    grown_by=$grown
+    loaded=$((loaded + 1))
+done
+[ "$grown" -eq 0 ] || fail "Home still inserts messages after $loaded pages"
+[ "$loaded" -ge 1 ] || fail "Home inserted no older history"
+# Where Home puts the first message with nothing inserted (the last round)
+# is where it stayed in every round with a page inserted above it.
+for top in "${tops[@]}"; do
+    [ "$top" = "${tops[-1]}" ] || fail "the message at the top of the view stands at rows ${tops[*]}"
+done
+headings=$(grep -c '^[0-9]* [a-z]* [-0-9]* [-0-9]* Archiwum, ' "$work/list.txt")
+[ "$headings" -eq 5 ] || fail "$headings days of history, not 5"
+oldest="Rozmowa z dnia $(date -d '5 days ago' +%d.%m.%Y)"
+message_name 1 | grep -q "^Archiwum, .*, $oldest\$" || fail "the first message is \"$(message_name 1)\", not $oldest"
+say "ok: older history comes in at the top ($loaded pages here, 5 in all), the view stays"
+
+# A message that comes in while the reader is up the list (the menu's
+# "Dodaj wiadomość", as if someone wrote) leaves the view where it is; a
+# badge over the bottom says so, and a click on it shows the message.
+scroll_up
+before=$(messages_count)
+stay=$(first_in_view | cut -d' ' -f1-2)
+snap before-incoming
+shot badge "$picture" "$box_top" "$left" "$right" >/dev/null 2>&1 && fail "a badge before any message came in"
+xdotool key alt+d
+end=$(deadline)
+while :; do
+    settle_list
+    [ "$(messages_count)" -gt "$before" ] && break
+    [ "$(date +%s)" -le "$end" ] || fail "Dodaj wiadomość added nothing"
+done
+[ "$(messages_count)" -eq $((before + 1)) ] || fail "Dodaj wiadomość added $(($(messages_count) - before)) messages"
+[ "$(first_in_view | cut -d' ' -f1-2)" = "$stay" ] ||
+    fail "a message that came in moved the view: \"$(first_in_view)\", not \"$stay\""
+[ "$(list_value)" = "Nowe wiadomości: 1" ] || fail "the list's value is \"$(list_value)\" with one new message"
+end=$(deadline)
+until badge=$(shot badge "$picture" "$box_top" "$left" "$right" 2>/dev/null); do
+    [ "$(date +%s)" -le "$end" ] || fail "no badge over the bottom of the list"
+    sleep 0.2
+    snap incoming
+done
+read -r bx0 by0 bx1 by1 <<<"$badge"
+click $(((bx0 + bx1) / 2)) $(((by0 + by1) / 2))
+wait_end "a click on the badge"
+[ "$(last_in_view | cut -d' ' -f3-)" = "$(message_name "$(messages_count)")" ] || fail "the new message is not in view"
+[ -z "$(list_value)" ] || fail "the list's value is \"$(list_value)\" at the end"
+snap badge-clicked
+shot badge "$picture" "$box_top" "$left" "$right" >/dev/null 2>&1 && fail "the badge stays at the end"
+say "ok: a message from others keeps the view, the badge shows it and a click on it jumps there"
+
+# The user's own message always shows: sent while he reads further up, the
+# list goes to the end (the fourth typed message, "trzy", in Zosia's style).
+scroll_up
+before=$(messages_count)
+xdotool key shift+Tab
+wait_focus Edit "Shift+Tab from the list"
+type_into_empty_box "widać koniec"
+xdotool key ctrl+Return
+wait_input ""
+wait_end "the user's own message"
+[ "$(messages_count)" -eq $((before + 1)) ] || fail "sending added $(($(messages_count) - before)) messages"
+last_in_view | cut -d' ' -f3- | grep -q '^trzy, .*, widać koniec$' || fail "the last message in view is \"$(last_in_view)\""
+[ -z "$(list_value)" ] || fail "the list's value is \"$(list_value)\" after sending"
+wait_bottom_colour "255 255 229" own "the user's own message"
+say "ok: the user's own message shows the end of the list"
+
+# A drag selection held above the list scrolls it up.
+settle_list
+from=$(first_in_view | cut -d' ' -f1)
+xdotool mousemove --window "$main" $((left + 40)) $((box_top / 2)) mousedown 1
+xdotool mousemove --window "$main" $((left + 40)) $((box_top / 2 - 10))
+sleep 0.1
+xdotool mousemove --window "$main" $((left + 40)) 2
+sleep 2
+xdotool mouseup 1
+settle_list
+[ "$(first_in_view | cut -d' ' -f1)" -lt "$from" ] || fail "a drag held above the list did not scroll it"
+xdotool key End
+wait_end "End after the drag"
+say "ok: a drag held above the list scrolls it"
+
 # Minimised and restored, the window gives the keyboard focus back to the
 # child that had it: typed text goes on landing in the input box. While the
 # demo is minimised another program (Wine's Notepad) takes the activation,

@@ -16,6 +16,8 @@
                                          row of the separator line above the last message
     shot.py same IMAGE1 IMAGE2 X0 Y0 X1 Y1
                                          exit 0 when the two boxes are equal
+    shot.py badge IMAGE TOP LEFT RIGHT   the new-messages badge just above row TOP:
+                                         "x0 y0 x1 y1" of its box (inclusive)
 
 Coordinates are those of the image (the root window); X1 and Y1 are exclusive.
 Exit status 1 means "not found"; a message on stderr says what.
@@ -190,6 +192,28 @@ def separator(img, top, left, right):
     fail('no separator line above the last message')
 
 
+def badge(img, top, left, right):
+    """The badge is drawn in the separator's colour (black in Parvelle) over
+    the bottom of the list: rows holding a long black run that reaches
+    neither side, as the separators do, nor is a piece of text."""
+    rows = []
+    for y in range(max(0, top - 60), top):
+        x = left
+        while x < right:
+            if img.at(x, y) != BLACK:
+                x += 1
+                continue
+            start = x
+            while x < right and img.at(x, y) == BLACK:
+                x += 1
+            if x - start >= 60 and start > left + 2 and x < right - 2:
+                rows.append((y, start, x - 1))
+    if not rows:
+        fail('no badge above the input box')
+    ys = [r[0] for r in rows]
+    print(min(r[1] for r in rows), min(ys), max(r[2] for r in rows), max(ys))
+
+
 def same(a, b, x0, y0, x1, y1):
     for y in range(y0, y1):
         for x in range(x0, x1):
@@ -214,6 +238,8 @@ def main(argv):
         last_line(Image(path), *args[:3], tuple(args[3:6]))
     elif command == 'separator':
         separator(Image(path), *args[:3])
+    elif command == 'badge':
+        badge(Image(path), *args[:3])
     elif command == 'same':
         same(Image(path), Image(argv[3]), *[int(a) for a in argv[4:8]])
     else:
