@@ -117,6 +117,9 @@ void SetUpControl(cListMsgs& list) {
     style->SetIcon(DrawPicture, kPictureBadge);
 
     for (const Sample& s : kSamples) list.AddMessage(s.title, s.body, 0);
+    // A reader up the list stays there while messages come; a badge counts them.
+    list.follow = ListMsgsFollow::AtEnd;
+    list.showNewBelow = true;
 }
 
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -181,11 +184,27 @@ int SelfTest() {
     control->Move(&narrow);
     if (control->totalHeight <= wideHeight) return Fail("no re-layout at a narrower width");
 
-    // Adding a message shows the end of a list taller than the control.
+    // Read at its end, a list taller than the control shows the new end
+    // when a message is added.
+    control->ScrollToBottom();
     control->AddMessage("Ann", "One more <smile>", 0);
     if (static_cast<int>(control->messages.size()) != count + 1) return Fail("AddMessage");
     if (control->totalHeight <= narrow.bottom) return Fail("the list fits the narrow control");
     if (!control->IsScrolledToBottom()) return Fail("not at the end after adding");
+
+    // Read from the top, the list stays put while a message comes in below
+    // and while older history comes in above, with its own time stamp.
+    control->ScrollTo(0);
+    control->AddMessage("Bob", "Are you there?", 0);
+    if (control->ScrollPosition() != 0 || control->NewBelow() != 1) return Fail("following at the end");
+    const int firstTop = control->messages[0].top;
+    const ListMsgsMessage older[] = {{"Ann", "Yesterday's news", 0, "[yesterday]"}};
+    if (control->InsertMessages(0, older, 1) != 1) return Fail("InsertMessages");
+    if (control->messages[0].time != "[yesterday]") return Fail("the inserted message's time");
+    if (control->TopMessage() != 1 || control->ScrollPosition() != control->messages[1].top - firstTop)
+        return Fail("the view moved when older history came in");
+    control->ScrollToBottom();
+    if (control->NewBelow() != 0) return Fail("new messages still counted at the end");
 
     // The list's window may go before its host; the program goes on.
     DestroyWindow(control->hwnd);
@@ -197,7 +216,7 @@ int SelfTest() {
     const int exitCode = RunMessageLoop();
     if (control) return Fail("control not deleted");
     if (exitCode != 0) return Fail("message loop exit code");
-    std::fprintf(stderr, "selftest: ok, %d messages\n", count + 1);
+    std::fprintf(stderr, "selftest: ok, %d messages\n", count + 3);
     return 0;
 }
 

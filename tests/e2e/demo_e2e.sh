@@ -468,11 +468,11 @@ for round in $(seq 7); do
     xdotool key Home
     settle_list
     after=$(messages_count)
-    read -r id top name < <(first_in_view)
+    read -r first_id first_top first_name < <(first_in_view)
     grown=$((after - before))
-    [ "$name" = "$head" ] && [ "$id" -eq $((1 + grown)) ] ||
-        fail "Home, $grown messages inserted: the view's top shows message $id \"$name\", not \"$head\""
-    tops+=("$top")
+    [ "$first_name" = "$head" ] && [ "$first_id" -eq $((1 + grown)) ] ||
+        fail "Home, $grown messages inserted: the view's top shows message $first_id \"$first_name\", not \"$head\""
+    tops+=("$first_top")
     [ "$grown" -eq 0 ] && break
     [ -z "$grown_by" ] || [ "$grown" -eq "$grown_by" ] || fail "a page of $grown messages after one of $grown_by"
     grown_by=$grown
@@ -482,8 +482,8 @@ done
 [ "$loaded" -ge 1 ] || fail "Home inserted no older history"
 # Where Home puts the first message with nothing inserted (the last round)
 # is where it stayed in every round with a page inserted above it.
-for top in "${tops[@]}"; do
-    [ "$top" = "${tops[-1]}" ] || fail "the message at the top of the view stands at rows ${tops[*]}"
+for first_top in "${tops[@]}"; do
+    [ "$first_top" = "${tops[-1]}" ] || fail "the message at the top of the view stands at rows ${tops[*]}"
 done
 headings=$(grep -c '^[0-9]* [a-z]* [-0-9]* [-0-9]* Archiwum, ' "$work/list.txt")
 [ "$headings" -eq 5 ] || fail "$headings days of history, not 5"
