@@ -46,7 +46,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->OnPaint();
             return 0;
         case WM_TIMER:
+            if (wParam == cPointerInput::kDragScrollTimer && control->Parts().pointer.OnDragScrollTimer()) return 0;
             control->OnTimer();
+            return 0;
+        case WM_CAPTURECHANGED:
+            control->Parts().pointer.StopDragScroll();
             return 0;
         case WM_VSCROLL:
             control->OnVScroll(wParam);
@@ -129,6 +133,7 @@ void cListMsgs::OnCreate(HWND window) {
 }
 
 void cListMsgs::OnDestroy() {
+    Parts().pointer.StopDragScroll();
     Parts().pointer.DestroyLinkTooltip();
     Parts().view.FreeBackBuffer();
     // Screen readers may hold the list's objects for longer: from now on
