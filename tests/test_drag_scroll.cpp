@@ -234,10 +234,11 @@ TEST_F(DragScroll, StopsAtTheEndsOnReleaseAndWhenTheCaptureGoes) {
     EXPECT_EQ(ScrollPos(), 0);
     Up(Below(press.x, 50));
 
-    // Back over the list.
+    // Back over the list. The timer the system runs is the drag's own.
     press = At({0, 4});
     Down(press);
     MoveTo(Below(press.x, 50));
+    EXPECT_TRUE(KillTimer(control->hwnd, cPointerInput::kDragScrollTimer));
     Tick();
     const int held = ScrollPos();
     MoveTo({press.x, ClientHeight() / 2});

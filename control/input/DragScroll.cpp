@@ -18,8 +18,7 @@ void cPointerInput::KeepDragPointer(int x, int y) {
     dragPointerX_ = x;
     dragPointerY_ = y;
     const HWND hwnd = doors_.Window();
-    const bool outside = y < 0 || y >= doors_.ViewHeight();
-    if (!hwnd || !doors_.ScrollsWhileDragging() || !outside) {
+    if (!hwnd || !doors_.ScrollsWhileDragging() || (y >= 0 && y < doors_.ViewHeight())) {
         StopDragScroll();
         return;
     }
