@@ -1,4 +1,6 @@
 // The control's window: class, window procedure, creation and end.
+#include <windowsx.h>
+
 #include "access/Accessible.h"
 #include "ListMsgs.h"
 #include "Parts.h"
@@ -56,7 +58,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
             control->TakeFocus();
+            if (control->Parts().follow.Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
             control->OnLButtonDown(wParam, lParam);
+            control->Parts().follow.Refresh();
             return 0;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
@@ -74,6 +78,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONUP:
             control->OnLButtonUp(wParam, lParam);
+            control->Parts().follow.Refresh();
             return 0;
         case WM_LBUTTONDBLCLK:
             control->OnLButtonDblClk(wParam, lParam);
@@ -101,6 +106,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->OnSettingChange();
             return DefWindowProcA(window, message, wParam, lParam);
         default:
+            if (message == cNewBelow::PostedMessage()) {
+                control->Parts().follow.OnPosted();
+                return 0;
+            }
             if (message == accessible::CallMessage()) return accessible::Serve(*control, wParam, lParam);
             return DefWindowProcA(window, message, wParam, lParam);
     }

@@ -46,6 +46,8 @@ struct cViewDoors {
     virtual void FillBackground(HDC dc, const RECT& area) = 0;
     // Screen readers: the list changed as a whole.
     virtual void AnnounceReorder() = 0;
+    // What is drawn over the picture once the messages were painted into it.
+    virtual void PaintOver(HDC dc) = 0;
 
 protected:
     ~cViewDoors() = default;
