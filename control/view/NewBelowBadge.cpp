@@ -148,7 +148,14 @@ UINT cNewBelow::PostedMessage() {
 }
 
 void cNewBelow::Changed() {
-    if (posted_ || !doors_.HasCallback() || !doors_.Window()) return;
+    if (!doors_.HasCallback()) {
+        // A callback set later hears of what changes from then on.
+        toldCount_ = Count();
+        toldAtEnd_ = AtEnd();
+        toldNearTop_ = NearTop();
+        return;
+    }
+    if (posted_ || !doors_.Window()) return;
     posted_ = PostMessageA(doors_.Window(), PostedMessage(), 0, 0) != 0;
 }
 
