@@ -101,8 +101,16 @@ void cNewBelow::Draw(HDC dc, const RECT& place) const {
     Polygon(dc, head, 3);
 }
 
-void cNewBelow::PaintOver(HDC dc) {
+void cNewBelow::PaintOver(HDC dc, bool whole) {
     ClearAtEnd();
+    if (!whole) {
+        const RECT wanted = Place(dc);
+        if (!SameRect(wanted, shown_) || shownCount_ != Count()) {
+            Refresh();
+            Changed();
+            return;
+        }
+    }
     shown_ = Place(dc);
     shownCount_ = Count();
     if (!IsRectEmpty(&shown_)) {

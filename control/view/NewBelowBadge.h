@@ -52,10 +52,11 @@ public:
     // The badge's text, empty when none is shown.
     std::wstring Text() const;
 
-    // After the back buffer was painted (all or in part) into `dc`: the
+    // After the back buffer was painted into `dc`, `whole` or in part: the
     // count is cleared when the view reached the end, and the badge drawn
-    // over the picture when it is due.
-    void PaintOver(HDC dc);
+    // over the picture when it is due (where a part was painted, a badge
+    // that moved or went is taken away first).
+    void PaintOver(HDC dc, bool whole);
     // Draws, moves or takes away the badge in the back buffer to match the
     // count and the drag, and invalidates what changed.
     void Refresh();
