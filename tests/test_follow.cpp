@@ -367,3 +367,66 @@ TEST_F(Follow, NearTheTopTellsTheHostFromTheLoop) {
     EXPECT_EQ(control->ScrollPosition(), ClientHeight() / 2);
     EXPECT_EQ(host.calls[1].newBelow, 1);
 }
+
+namespace {
+bool contrastOn = false;
+bool ContrastQuery() { return contrastOn; }
+COLORREF FromDib(DWORD pixel) { return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF); }
+}  // namespace
+
+// The badge in the list's colours, the system's in high contrast, and its
+// size scaled with the display.
+TEST_F(Follow, TheBadgeTakesTheListsLookAndScale) {
+    int heightAt96 = 0;
+    for (int dpi : {96, 192})
+        for (bool contrast : {false, true}) {
+            SCOPED_TRACE(std::to_string(dpi) + (contrast ? " dpi, high contrast" : " dpi"));
+            Destroy();
+            Create(600, 400);
+            ShowWindow(parent, SW_SHOWNA);
+            contrastOn = contrast;
+            control->Parts().platform.SetHighContrastQuery(ContrastQuery);
+            control->OnSettingChange();
+            control->SetSeparator(1, 0x00804020);
+            style = AddStyle();
+            if (dpi != 96) {
+                RECT suggested = {0, 0, 600, 400};
+                SendMessageA(control->hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+                ASSERT_EQ(control->Dpi(), dpi);
+            }
+            control->follow = ListMsgsFollow::AtEnd;
+            control->showNewBelow = true;
+            FillTo(3 * ClientHeight());
+            control->ScrollTo(0);
+            control->AddMessage("Ola:", "nowa", style);
+            const RECT badge = Difference(BackBufferPixels(*control), WholeRepaintPixels(*control), ClientWidth());
+            ASSERT_FALSE(IsRectEmpty(&badge));
+            const SIZE text = BadgeTextSize(L"Nowe wiadomości: 1", 12 * dpi / 96);
+            EXPECT_GE(badge.bottom - badge.top, text.cy);
+            EXPECT_GE(badge.right - badge.left, text.cx);
+            if (dpi == 96 && !contrast) heightAt96 = badge.bottom - badge.top;
+            if (dpi == 192) EXPECT_GE(badge.bottom - badge.top, heightAt96 * 9 / 5);
+            const std::vector<DWORD> pixels = BackBufferPixels(*control);
+            const int y = (badge.top + badge.bottom) / 2, x = badge.left + 3 * dpi / 96;
+            const COLORREF fill = FromDib(pixels[static_cast<size_t>(y) * ClientWidth() + x]);
+            EXPECT_EQ(fill, contrast ? GetSysColor(COLOR_WINDOWTEXT) : 0x00804020);
+            contrastOn = false;
+            control->OnSettingChange();
+        }
+}
+
+// A part of the picture painted again (a selection) keeps the badge whole.
+TEST_F(Follow, APartPaintedAgainKeepsTheBadge) {
+    control->follow = ListMsgsFollow::AtEnd;
+    control->showNewBelow = true;
+    FillTo(3 * ClientHeight());
+    control->ScrollTo(0);
+    control->AddMessage("Ola:", "nowa", style);
+    const RECT before = Difference(BackBufferPixels(*control), WholeRepaintPixels(*control), ClientWidth());
+    ASSERT_FALSE(IsRectEmpty(&before));
+    const int under = control->MessageAt(control->ScrollPosition() + before.top);
+    ASSERT_GE(under, 0);
+    control->SelectMessages(under, under);
+    const RECT after = Difference(BackBufferPixels(*control), WholeRepaintPixels(*control), ClientWidth());
+    EXPECT_TRUE(EqualRect(&before, &after));
+}
