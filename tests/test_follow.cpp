@@ -430,3 +430,20 @@ TEST_F(Follow, APartPaintedAgainKeepsTheBadge) {
     const RECT after = Difference(BackBufferPixels(*control), WholeRepaintPixels(*control), ClientWidth());
     EXPECT_TRUE(EqualRect(&before, &after));
 }
+
+// As the count grows (past 9 too, a wider badge), the picture kept up to
+// date message by message is the one a whole repaint gives.
+TEST_F(Follow, AGrowingCountLooksAsAWholeRepaint) {
+    control->follow = ListMsgsFollow::AtEnd;
+    control->showNewBelow = true;
+    FillTo(3 * ClientHeight());
+    control->ScrollTo(0);
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        control->AddMessage("Ola:", "nowa", style);
+        const std::vector<DWORD> kept = BackBufferPixels(*control);
+        control->RedrawBackBuffer();
+        EXPECT_TRUE(kept == BackBufferPixels(*control));
+    }
+    EXPECT_EQ(control->NewBelow(), 12);
+}

@@ -39,6 +39,16 @@ std::wstring cNewBelow::Text() const {
     return kBadgeText + std::to_wstring(n);
 }
 
+HFONT cNewBelow::Font() const {
+    const int pixels = doors_.Pixels(12);
+    if (!font_ || fontPixels_ != pixels) {
+        font_.reset();
+        font_ = std::make_unique<gdi::Owned<HFONT>>(MakeBadgeFont(pixels));
+        fontPixels_ = pixels;
+    }
+    return font_->get();
+}
+
 void cNewBelow::ClearAtEnd() {
     if (count_ && AtEnd()) count_ = 0;
 }
@@ -49,10 +59,9 @@ RECT cNewBelow::Place(HDC dc) const {
     if (text.empty() || doors_.Dragging() || !doors_.Window()) return none;
     RECT client;
     GetClientRect(doors_.Window(), &client);
-    gdi::Owned<HFONT> font(MakeBadgeFont(doors_.Pixels(12)));
     SIZE size = {0, 0};
     {
-        gdi::ScopedSelect selected(dc, font.get());
+        gdi::ScopedSelect selected(dc, Font());
         GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
     }
     const int pad = doors_.Pixels(6);
@@ -73,12 +82,11 @@ void cNewBelow::Draw(HDC dc, const RECT& place) const {
     gdi::Owned<HBRUSH> brush(gdi::MakeBrush(back));
     gdi::Owned<HBRUSH> arrowBrush(gdi::MakeBrush(fore));
     gdi::Owned<HPEN> pen(gdi::MakePen(PS_SOLID, 1, fore));
-    gdi::Owned<HFONT> font(MakeBadgeFont(doors_.Pixels(12)));
     // Undone before the objects above are deleted.
     gdi::SavedState saved(dc);
     SelectObject(dc, brush.get());
     SelectObject(dc, pen.get());
-    SelectObject(dc, font.get());
+    SelectObject(dc, Font());
     const int round = doors_.Pixels(8);
     RoundRect(dc, place.left, place.top, place.right, place.bottom, round, round);
     const int pad = doors_.Pixels(6);
@@ -128,7 +136,8 @@ void cNewBelow::Refresh() {
     if (SameRect(wanted, shown_) && shownCount_ == Count()) return;
     const RECT old = shown_;
     shown_ = {0, 0, 0, 0};
-    if (!IsRectEmpty(&old)) {
+    // A badge drawn in the same place covers the old one whole.
+    if (!IsRectEmpty(&old) && !SameRect(old, wanted)) {
         doors_.RepaintArea(old);
         InvalidateRect(doors_.Window(), &old, FALSE);
     }

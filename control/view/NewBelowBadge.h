@@ -7,7 +7,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+#include "platform/Gdi.h"
 
 struct cNewBelowDoors {
     virtual HWND Window() const = 0;
@@ -76,6 +79,8 @@ private:
     RECT Place(HDC dc) const;
     void Draw(HDC dc, const RECT& place) const;
     void ClearAtEnd();
+    // The badge's font at the list's scale, made when first needed.
+    HFONT Font() const;
 
     cNewBelowDoors& doors_;
     int count_ = 0;
@@ -87,4 +92,6 @@ private:
     int toldCount_ = 0;
     bool toldAtEnd_ = true;
     bool toldNearTop_ = true;
+    mutable std::unique_ptr<gdi::Owned<HFONT>> font_;
+    mutable int fontPixels_ = 0;
 };
