@@ -6,6 +6,8 @@
 #include "Parts.h"
 #include "platform/Gdi.h"
 
+#include <new>
+
 HWND cNewBelowDoorsFromList::Window() const { return list_.hwnd; }
 int cNewBelowDoorsFromList::MessageCount() const { return static_cast<int>(list_.messages.size()); }
 int cNewBelowDoorsFromList::MessageTop(int index) const { return list_.messages[index].top; }
@@ -72,7 +74,12 @@ int AddBelowView(cListMsgs& list, const char* title, const char* body, int style
     if (list.ScrollBarPicture() != bar) SetScrollPos(list.hwnd, SB_VERT, position, TRUE);
     cNewBelow& follow = list.Parts().follow;
     follow.AddedBelow(1);
-    follow.Refresh();
+    // The message is stored: a badge that could not be drawn for want of
+    // memory is drawn with the next paint.
+    try {
+        follow.Refresh();
+    } catch (const std::bad_alloc&) {
+    }
     list.Parts().access.AnnounceMessage(static_cast<int>(list.messages.size()) - 1);
     follow.Changed();
     return 0;

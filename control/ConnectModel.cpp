@@ -4,8 +4,8 @@
 #include "model/RecordDoors.h"
 
 
-#include "Parts.h"
 #include "ConnectFollow.h"
+#include "Parts.h"
 
 int cStoreDoorsFromList::SeparatorPixels() const { return list_.SeparatorPixels(); }
 
@@ -79,7 +79,7 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
         }
         return 0;
     }
-    if (follow == ListMsgsFollow::AtEnd && (!Parts().follow.AtEnd() || selecting)) 
+    if (follow == ListMsgsFollow::AtEnd && (!Parts().follow.AtEnd() || selecting))
         return AddBelowView(*this, title, body, styleNumber);
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.

@@ -20,6 +20,11 @@ void RegisterWindowClass(HINSTANCE instance) {
 
 namespace {
 
+// A host callback run by a handler may have destroyed the control.
+bool StillThere(HWND window, const cListMsgs* control) {
+    return IsWindow(window) && GetWindowLongPtrA(window, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control);
+}
+
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -60,7 +65,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->TakeFocus();
             if (control->Parts().follow.Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
             control->OnLButtonDown(wParam, lParam);
-            control->Parts().follow.Refresh();
+            if (StillThere(window, control)) control->Parts().follow.Refresh();
             return 0;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
@@ -78,7 +83,7 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONUP:
             control->OnLButtonUp(wParam, lParam);
-            control->Parts().follow.Refresh();
+            if (StillThere(window, control)) control->Parts().follow.Refresh();
             return 0;
         case WM_LBUTTONDBLCLK:
             control->OnLButtonDblClk(wParam, lParam);
