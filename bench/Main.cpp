@@ -18,6 +18,7 @@
 #include "HostWindow.h"
 #include "OurControl.h"
 #include "Phases.h"
+#include "Follow.h"
 #include "PlatformCosts.h"
 #include "Report.h"
 
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
     std::printf("measuring ListMsgs...\n");
     std::fflush(stdout);
     bench::RunOurControl(plan, results);
+    bench::RunFollowFigures(plan, results);
     // Last in this process, so that the figures above are those of a run without it.
     std::printf("measuring ListMsgs in ANSI and in UTF-8 mode...\n");
     std::fflush(stdout);

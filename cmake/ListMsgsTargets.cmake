@@ -8,6 +8,7 @@ set(LISTMSGS_SOURCES
   control/ConnectPlatform.cpp
   control/ConnectText.cpp
   control/ConnectView.cpp
+  control/ConnectFollow.cpp
   control/Keyboard.cpp
   control/ListMsgs.cpp
   control/Window.cpp
@@ -41,6 +42,7 @@ set(LISTMSGS_SOURCES
   control/view/ListView.cpp
   control/view/Paint.cpp
   control/view/Scrolling.cpp
+  control/view/NewBelowBadge.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

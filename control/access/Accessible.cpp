@@ -225,6 +225,12 @@ public:
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
+            if (target.message < 0) {
+                const std::wstring status = target.list->Doors().Status();
+                if (status.empty()) return DISP_E_MEMBERNOTFOUND;
+                *value = ToBstr(status);
+                return *value ? S_OK : E_OUTOFMEMORY;
+            }
             if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
             const cAccessDoors& list = target.list->Doors();
             const cMsg& msg = list.Message(target.message);

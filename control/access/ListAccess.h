@@ -46,6 +46,9 @@ struct cAccessDoors {
     virtual void ClearSelection() = 0;
     virtual void TakeFocus() = 0;
     virtual void ActivateLink(int message, int item) = 0;
+    // What the list says of itself beside its messages (the new-messages
+    // badge), empty when nothing.
+    virtual std::wstring Status() const = 0;
 
 protected:
     ~cAccessDoors() = default;

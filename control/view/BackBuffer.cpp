@@ -127,6 +127,7 @@ bool cListView::PaintBackBuffer() {
         if (PaintBand(backBufferDC_, client, p, p, band)) {
             backBufferCurrent_ = true;
             backBufferPosition_ = p;
+            doors_.PaintOver(backBufferDC_, true);
             return true;
         }
     }
@@ -165,6 +166,7 @@ void cListView::ShiftBackBuffer(int shift) {
     }
     backBufferCurrent_ = true;
     backBufferPosition_ = p;
+    doors_.PaintOver(backBufferDC_, false);
 }
 
 // The back buffer shows the list as it stands at the current position, so
@@ -215,4 +217,5 @@ void cListView::RepaintMessages(int first, int last) {
     backBufferCurrent_ = true;
     backBufferPosition_ = p;
     InvalidateRect(window_, &rows, FALSE);
+    doors_.PaintOver(backBufferDC_, false);
 }

@@ -83,6 +83,7 @@ void cListView::OnTimer() {
     } else if (!IsRectEmpty(&drawn)) {
         RECT view = {0, 0, backBufferWidth_, backBufferHeight_};
         if (IntersectRect(&drawn, &drawn, &view)) InvalidateView(false);
+        if (!IsRectEmpty(&drawn)) doors_.PaintOver(backBufferDC_, false);
     }
 }
 

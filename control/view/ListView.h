@@ -46,6 +46,9 @@ struct cViewDoors {
     virtual void FillBackground(HDC dc, const RECT& area) = 0;
     // Screen readers: the list changed as a whole.
     virtual void AnnounceReorder() = 0;
+    // What is drawn over the picture once the messages were painted into it,
+    // `whole` or only in part.
+    virtual void PaintOver(HDC dc, bool whole) = 0;
 
 protected:
     ~cViewDoors() = default;
