@@ -6,6 +6,7 @@ set(LISTMSGS_SOURCES
   control/ConnectModel.cpp
   control/ConnectPaintDoors.cpp
   control/ConnectPlatform.cpp
+  control/ConnectReadMark.cpp
   control/ConnectText.cpp
   control/ConnectView.cpp
   control/Keyboard.cpp
@@ -38,7 +39,9 @@ set(LISTMSGS_SOURCES
   control/view/Animation.cpp
   control/view/BackBuffer.cpp
   control/view/ListView.cpp
+  control/view/MessagePlace.cpp
   control/view/Paint.cpp
+  control/view/ReadMark.cpp
   control/view/Scrolling.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
