@@ -339,3 +339,27 @@ TEST_F(ReadMark, TopMessageAtSeveralPlaces) {
     control->SetReadMark(0);
     EXPECT_EQ(control->ReadMark(), 0) << "a mark set before any message waits for the first";
 }
+
+// What repaints part of the picture (a selection changed, a message added
+// at the end shifting it up) draws the mark over it as a whole repaint does.
+TEST_F(ReadMark, PartialRepaintsKeepTheMark) {
+    struct Case {
+        int mark, first, last;  // mark, messages selected
+    } cases[] = {{5, 5, 5}, {5, 4, 4}, {5, 3, 6}, {9, 9, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mark " << c.mark << " selected " << c.first << ".." << c.last);
+        control->ScrollToMessage(c.mark, 1);
+        control->SetReadMark(c.mark);
+        control->ClearSelection();
+        control->RedrawBackBuffer();
+        const unsigned paints = control->Parts().view.PictureChanges();
+        control->SelectMessages(c.first, c.last);
+        EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
+        EXPECT_GT(control->Parts().view.PictureChanges(), paints);
+    }
+    control->ClearSelection();
+    control->ScrollToBottom();
+    control->SetReadMark(N() - 1);
+    control->AddMessage("Ola:", "jeszcze jedna", style);
+    EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
+}
