@@ -16,6 +16,13 @@ const COLORREF listBack = 0x00E0E0E0;
 const COLORREF separatorColor = 0x0000FF00;
 
 bool contrastOn = false;
+
+// An animated picture that fills its cell, a colour for each frame.
+void FillingPicture(HDC dc, RECT* rect, unsigned, unsigned frame) {
+    HBRUSH brush = CreateSolidBrush(frame % 2 ? 0x00804020 : 0x00208040);
+    FillRect(dc, rect, brush);
+    DeleteObject(brush);
+}
 bool ContrastQuery() { return contrastOn; }
 
 // A COLORREF as the DIB's 32-bit pixels hold it.
@@ -362,4 +369,40 @@ TEST_F(ReadMark, PartialRepaintsKeepTheMark) {
     control->SetReadMark(N() - 1);
     control->AddMessage("Ola:", "jeszcze jedna", style);
     EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
+}
+
+// The timer draws an animated emoticon's next frame over whatever stands in
+// its cell; where the mark lies over it, the mark is drawn again.
+TEST_F(ReadMark, AnEmoticonsNextFrameLeavesTheMarkOnTop) {
+    const int wide = ClientWidth() - 16;
+    control->RegisterEmoticon("szeroka", FillingPicture, 1, 2, wide, 20);
+    control->AddMessage("Ola:", "pod spodem\n<szeroka>", style);
+    control->AddMessage("Ola:", "nieprzeczytana", style);
+    const int m = N() - 1;
+    control->ScrollToBottom();
+    control->SetReadMark(m);
+    // The emoticon's cell meets the mark's rows: what changes with the mark
+    // is partly inside the cell.
+    control->SetReadMark(-1);
+    const std::vector<DWORD> without = BackBufferPixels(*control);
+    control->SetReadMark(m);
+    const std::vector<DWORD> with = BackBufferPixels(*control);
+    const cMsg& above = Msg(m - 1);
+    int emoticon = 0;
+    while (emoticon < above.ItemCount() - 1 && above.items[emoticon].kind != ItemKind::Emoticon) ++emoticon;
+    const cMsgItem& cell = above.items[emoticon];
+    ASSERT_EQ(cell.kind, ItemKind::Emoticon);
+    const int width = ClientWidth(), p = ScrollPos();
+    int inside = 0;
+    for (int y = 0; y < ClientHeight(); ++y)
+        for (int x = 0; x < width; ++x)
+            if (with[y * width + x] != without[y * width + x] && x >= above.bodyRect.left + cell.x &&
+                x < above.bodyRect.left + cell.x + cell.cx && y >= above.top - p + above.bodyRect.top + cell.y &&
+                y < above.top - p + above.bodyRect.top + cell.y + cell.cy)
+                ++inside;
+    ASSERT_GT(inside, 0) << "the emoticon does not reach the mark";
+    for (int tick = 0; tick < 3; ++tick) {
+        control->OnTimer();
+        EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control)) << "tick " << tick;
+    }
 }
