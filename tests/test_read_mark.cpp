@@ -406,3 +406,28 @@ TEST_F(ReadMark, AnEmoticonsNextFrameLeavesTheMarkOnTop) {
         EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control)) << "tick " << tick;
     }
 }
+
+// A move of the mark paints the few messages under its rows, however long
+// the list: counted by the icons drawn, at n and 2n messages, against a
+// whole repaint's.
+TEST_F(ReadMark, AMovePaintsTheSameFewMessagesInAListTwiceAsLong) {
+    Style(style).SetIcon(RecordingPicture, 9);
+    auto iconsDrawnByMoves = [&] {
+        control->ScrollToMessage(N() / 2, 1);
+        control->SetReadMark(-1);
+        ClearPictureCalls();
+        for (int step = 0; step < 6; ++step) control->SetReadMark(N() / 2 - 2 + step);
+        return PictureCalls().size();
+    };
+    const size_t atN = iconsDrawnByMoves();
+    ClearPictureCalls();
+    control->RedrawBackBuffer();
+    const size_t whole = PictureCalls().size();
+    const int n = N();
+    for (int i = 0; i < n; ++i) control->AddMessage("Ola:", "jeszcze\njedna", style);
+    const size_t at2N = iconsDrawnByMoves();
+    EXPECT_GT(atN, 0u);
+    EXPECT_LE(at2N, atN + 2) << "at n " << atN << ", at 2n " << at2N;
+    // Each of the six moves costs less than half a whole repaint of the view.
+    EXPECT_LT(2 * atN, 6 * whole) << "a whole repaint draws " << whole;
+}
