@@ -6,6 +6,7 @@ set(LISTMSGS_SOURCES
   control/ConnectModel.cpp
   control/ConnectPaintDoors.cpp
   control/ConnectPlatform.cpp
+  control/ConnectReadMark.cpp
   control/ConnectText.cpp
   control/ConnectView.cpp
   control/ConnectFollow.cpp
@@ -40,7 +41,9 @@ set(LISTMSGS_SOURCES
   control/view/Animation.cpp
   control/view/BackBuffer.cpp
   control/view/ListView.cpp
+  control/view/MessagePlace.cpp
   control/view/Paint.cpp
+  control/view/ReadMark.cpp
   control/view/Scrolling.cpp
   control/view/NewBelowBadge.cpp
 )

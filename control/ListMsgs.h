@@ -140,11 +140,15 @@ public:
     // end; 0 again once it does.
     int NewBelow() const;
     // The first unread message: a thin line marked "Nowe" stands above it
-    // (no layout room); -1 (the default) draws none.
+    // (no layout room); -1 (the default) draws none. Below -1 is taken as
+    // -1; messages.size() and beyond as messages.size(), the next message
+    // to come, marked once it is added. The mark follows its message when
+    // messages are inserted above it.
     void SetReadMark(int index);
     int ReadMark() const;
     // Scrolls message `index` to the top of the view (`where` 0), its
-    // middle (1) or its bottom (2), within the list.
+    // middle (1) or its bottom (2), within the list; an index or `where`
+    // out of range leaves the view as it is.
     void ScrollToMessage(int index, int where);
     // The message at the top of the view, -1 with none.
     int TopMessage() const;
