@@ -1,8 +1,8 @@
 // Inserting messages above others (older history): built whole first, then
 // moved into the store, with everything that points at messages following
 // them and the view kept where the reader is.
-#include <deque>
 #include <new>
+#include <vector>
 
 #include "Parts.h"
 
@@ -24,7 +24,7 @@ int cListMsgs::InsertMessages(size_t at, const ListMsgsMessage* batch, size_t co
 
     cListStore& store = Parts().store;
     const int width = ClientWidth(hwnd);
-    std::deque<cMsg> built;
+    std::vector<cMsg> built;
     try {
         for (size_t i = 0; i < count; ++i)
             built.push_back(store.Build(batch[i].title, batch[i].body, batch[i].style, batch[i].time, width));

@@ -110,7 +110,7 @@ cMsg cListStore::Build(const char* title, const char* body, int styleNumber, con
 // deque::insert has no effect when an allocation fails (the messages' moves
 // throw nothing), so the store is whole either way. Only the messages from
 // `at` on are stacked again: the ones above keep their places.
-bool cListStore::Insert(size_t at, std::deque<cMsg>& built) {
+bool cListStore::Insert(size_t at, std::vector<cMsg>& built) {
     if (built.empty()) return true;
     at = std::min(at, messages_.size());
     try {

@@ -81,7 +81,7 @@ public:
     // Moves the messages of `built` in before message `at` (at most the
     // number of messages), numbers and stacks them and every message after
     // them. False, with nothing changed and `built` kept, when memory ran out.
-    bool Insert(size_t at, std::deque<cMsg>& built);
+    bool Insert(size_t at, std::vector<cMsg>& built);
     // Messages given a new top and index by Insert, so far (tests count the
     // work with it).
     unsigned long long Restacked() const { return restacked_; }
