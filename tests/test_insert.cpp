@@ -216,6 +216,30 @@ TEST_F(Insert, DragAndLinkPressFollow) {
     }
 }
 
+// The link tooltip's tool stays that of its link: the same link under the
+// pointer after older messages came in above needs no new tool.
+TEST_F(Insert, LinkTooltipFollowsItsLink) {
+    control->showLinkTargets = true;
+    Fill(30);
+    control->ScrollTo(control->totalHeight / 2);
+    const int m = TopIndex() + 1;
+    const int link = LinkItem(m);
+    Send(WM_MOUSEMOVE, At(m, link));
+    const cLinkTooltip* tooltip = control->Parts().pointer.LinkTooltip();
+    ASSERT_NE(tooltip, nullptr);
+    auto area = [&](int message) {
+        const cMsg& msg = Msg(message);
+        const cMsgItem& item = msg.items[static_cast<size_t>(link)];
+        const int top = msg.top - ScrollPos() + msg.bodyRect.top + item.y;
+        const int left = msg.bodyRect.left + item.x;
+        return RECT{left, top, left + item.cx + 1, top + item.cy + 1};
+    };
+    ASSERT_TRUE(tooltip->Holds(m, link, area(m)));
+    Batch batch = Older(5);
+    ASSERT_EQ(control->InsertMessages(0, batch.messages.data(), 5), 5);
+    EXPECT_TRUE(tooltip->Holds(m + 5, link, area(m + 5)));
+}
+
 // A reader's object of a message goes on reading that message after older
 // ones came in above it; the list's children are the new order.
 TEST_F(Insert, ReadersObjectsFollowTheirMessages) {
