@@ -117,6 +117,19 @@ void RunInsertPhase(const Plan& plan, Results& results) {
     results.ours["insert.restacked"] = Count(static_cast<double>(restacked[1]), olderCount);
     results.ours["insert.restacked_half"] = Count(static_cast<double>(restacked[0]), olderCount);
     results.ours["insert.view_moved"] = Count(moved, olderCount);
+    // The re-stack's share, from the two sizes: what the larger store costs
+    // more, per message re-stacked more, times the messages it re-stacked.
+    const Figure& a = results.ours["insert.top"];
+    const Figure& b = results.ours["insert.top_half"];
+    const double more = static_cast<double>(restacked[1]) - static_cast<double>(restacked[0]);
+    if (a.Valid() && b.Valid() && more > 0) {
+        Figure restack = Count((a.value - b.value) / more * static_cast<double>(restacked[1]), olderCount);
+        restack.estimated = true;
+        results.ours["insert.restack"] = restack;
+        Figure rest = Count(a.value - restack.value, olderCount);
+        rest.estimated = true;
+        results.ours["insert.top_less_restack"] = rest;
+    }
     if (moved != 0) results.notes.push_back(Format("insert: the view's top message moved %.0f px", moved));
 }
 

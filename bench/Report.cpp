@@ -21,7 +21,8 @@ double PerMessage(const Figure* figure) {
 }
 
 double OverBuildAlone(const Results& results, const HistoryRow& row, const Figure* figure) {
-    if (std::string(row.key) == "insert.top" || std::string(row.key) == "insert.top_half")
+    if (std::string(row.key) == "insert.top" || std::string(row.key) == "insert.top_half" ||
+        std::string(row.key) == "insert.top_less_restack")
         return Ratio(figure, Find(results.ours, "insert.build_alone"));
     if (!row.load || std::string(row.key) == buildAloneKey || std::string(row.key).rfind("history.", 0) != 0)
         return NAN;

@@ -75,6 +75,8 @@ const std::vector<HistoryRow> historyRows = {
     {"(d) InsertMessages atop the history + paint", Kind::Seconds, "insert.top", true},
     {"(e) the same atop half the history + paint", Kind::Seconds, "insert.top_half", true},
     {"(f) build alone: cMsg records, own deque", Kind::Seconds, "insert.build_alone", true},
+    {"  (d) less its re-stack", Kind::Seconds, "insert.top_less_restack", true},
+    {"  its re-stack, fitted from (d) and (e)", Kind::Seconds, "insert.restack", false},
     {"  messages re-stacked, (d)", Kind::Count, "insert.restacked", false},
     {"  messages re-stacked, (e)", Kind::Count, "insert.restacked_half", false},
     {"  view's top message moved (px)", Kind::Count, "insert.view_moved", false},

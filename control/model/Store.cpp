@@ -122,14 +122,17 @@ bool cListStore::Insert(size_t at, std::vector<cMsg>& built) {
     built.clear();
     // A paint under way reads the messages that moved.
     doors_.PassBegins();
+    // NextTop's sum, with the separator read once.
     const int separator = doors_.SeparatorPixels();
-    for (size_t i = at; i < messages_.size(); ++i) {
-        cMsg& msg = messages_[i];
-        msg.index = static_cast<int>(i);
-        msg.top = i == 0 ? 0 : NextTop(messages_[i - 1]);
-        msg.height = FitHeight(msg.top, msg.height);
-        ++restacked_;
+    long long y = at == 0 ? 0 : static_cast<long long>(messages_[at - 1].top) + messages_[at - 1].height + separator;
+    int index = static_cast<int>(at);
+    for (auto msg = messages_.begin() + static_cast<std::ptrdiff_t>(at); msg != messages_.end(); ++msg) {
+        msg->index = index++;
+        msg->top = ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxListHeight);
+        msg->height = FitHeight(msg->top, msg->height);
+        y = static_cast<long long>(msg->top) + msg->height + separator;
     }
+    restacked_ += messages_.size() - at;
     const cMsg& last = messages_.back();
     totalHeight_ = last.top + last.height;
     if (separator < 0) layoutComplete_ = false;
