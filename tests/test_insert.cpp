@@ -240,6 +240,46 @@ TEST_F(Insert, LinkTooltipFollowsItsLink) {
     EXPECT_TRUE(tooltip->Holds(m + 5, link, area(m + 5)));
 }
 
+// A host that loads older history from its link callback (the pointer's
+// release, not a pass): the view stays, the store is whole, and a second
+// click on the same place follows the same link.
+cListMsgs* loading = nullptr;
+int loads = 0;
+void LoadOlder(void*, cListMsgs* control, const std::string& target) {
+    clicked = target;
+    ++loads;
+    static const ListMsgsMessage older[] = {{"s0:", "starsza <b>wiadomość</b>", 0, "[06:00]"},
+                                            {"s1:", "jeszcze starsza\ndwie linie", 0, "[06:01]"}};
+    EXPECT_EQ(control, loading);
+    EXPECT_EQ(control->InsertMessages(0, older, 2), 2);
+}
+
+TEST_F(Insert, FromAHostCallback) {
+    Fill(30);
+    control->ScrollTo(control->totalHeight / 2);
+    loading = control.get();
+    loads = 0;
+    control->linkCallbackEx = LoadOlder;
+    const int m = TopIndex() + 1;
+    const std::string title = TitleAt(m);
+    const int pixel = Msg(m).top - ScrollPos();
+    const POINT link = At(m, LinkItem(m));
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE("click " + std::to_string(click));
+        clicked.clear();
+        Send(WM_LBUTTONDOWN, link);
+        Send(WM_LBUTTONUP, link);
+        PumpMessages();
+        EXPECT_EQ(loads, click);
+        EXPECT_EQ(clicked, "cel-" + title.substr(0, title.size() - 1));
+        EXPECT_EQ(TitleAt(m + 2 * click), title);
+        EXPECT_EQ(Msg(m + 2 * click).top - ScrollPos(), pixel);
+        EXPECT_EQ(StoreProblem(*control), "");
+        EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control));
+    }
+    loading = nullptr;
+}
+
 // A reader's object of a message goes on reading that message after older
 // ones came in above it; the list's children are the new order.
 TEST_F(Insert, ReadersObjectsFollowTheirMessages) {
