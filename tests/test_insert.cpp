@@ -280,10 +280,47 @@ TEST_F(Insert, FromAHostCallback) {
     loading = nullptr;
 }
 
+HWND watched = nullptr;
+int reorders = 0;
+void CALLBACK CountReorder(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (window == watched && event == EVENT_OBJECT_REORDER && object == OBJID_CLIENT && child == CHILDID_SELF)
+        ++reorders;
+}
+
+// With redraw off (the host's WM_SETREDRAW), an insert above paints nothing
+// and still keeps the reader's place for when redraw comes back.
+TEST_F(Insert, WithRedrawOff) {
+    ShowWindow(parent, SW_SHOWNA);
+    Fill(30);
+    control->ScrollTo(control->totalHeight / 2);
+    PumpMessages();
+    const int m = TopIndex();
+    const std::string title = TitleAt(m);
+    const int pixel = Msg(m).top - ScrollPos();
+    SendMessageA(control->hwnd, WM_SETREDRAW, FALSE, 0);
+    ClearPictureCalls();
+    Batch batch = Older(8);
+    ASSERT_EQ(control->InsertMessages(0, batch.messages.data(), 8), 8);
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(control->hwnd, &update, FALSE));
+    SendMessageA(control->hwnd, WM_SETREDRAW, TRUE, 0);
+    PumpMessages();
+    EXPECT_EQ(TitleAt(m + 8), title);
+    EXPECT_EQ(Msg(m + 8).top - ScrollPos(), pixel);
+    EXPECT_TRUE(BackBufferPixels(*control) == WholeRepaintPixels(*control));
+}
+
 // A reader's object of a message goes on reading that message after older
-// ones came in above it; the list's children are the new order.
+// ones came in above it; the list's children are the new order, and readers
+// are told the list was reordered.
 TEST_F(Insert, ReadersObjectsFollowTheirMessages) {
     Fill(10);
+    watched = control->hwnd;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, nullptr, CountReorder,
+                                         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    PumpMessages();
+    reorders = 0;
     Com<IAccessible> list;
     ASSERT_EQ(AccessibleObjectFromWindow(control->hwnd, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          reinterpret_cast<void**>(list.Out())),
@@ -309,6 +346,9 @@ TEST_F(Insert, ReadersObjectsFollowTheirMessages) {
     // Twice: the second insert finds the object's place from the first.
     ASSERT_EQ(control->InsertMessages(0, batch.messages.data(), 3), 3);
     ASSERT_EQ(control->InsertMessages(2, batch.messages.data() + 3, 3), 3);
+    PumpMessages();
+    EXPECT_EQ(reorders, 2);
+    UnhookWinEvent(hook);
     EXPECT_EQ(name(fourth.get(), CHILDID_SELF), before);
     EXPECT_EQ(name(list.get(), 3 + 6 + 1), before);
     EXPECT_NE(name(list.get(), 4), before);
