@@ -51,7 +51,8 @@ int cListMsgs::InsertMessages(size_t at, const ListMsgsMessage* batch, size_t co
     if (hwnd) {
         const int clientHeight = ClientHeight();
         UpdateScrollInfo(clientHeight);
-        SetScrollPos(hwnd, SB_VERT, above ? oldPosition + height : oldPosition, FALSE);
+        const long long position = above ? static_cast<long long>(oldPosition) + height : oldPosition;
+        SetScrollPos(hwnd, SB_VERT, ListMsgsLimits::Clamp(position, 0, ListMsgsLimits::maxListHeight), FALSE);
     }
     if (view.RedrawEnabled()) {
         RedrawBackBuffer();
