@@ -147,6 +147,9 @@ void RunChildPhases(const Plan& plan, const std::vector<std::string>& arguments,
     std::printf("loading histories (child process)...\n");
     std::fflush(stdout);
     bench::RunChildPhase("history", arguments, 900, results);
+    std::printf("inserting older history at the top (child process)...\n");
+    std::fflush(stdout);
+    bench::RunChildPhase("insert", arguments, 900, results);
     std::printf("hostile bodies (child processes)...\n");
     std::fflush(stdout);
     for (const std::string& phase : bench::HostilePhases()) bench::RunChildPhase(phase, arguments, 300, results);

@@ -80,6 +80,14 @@ const std::vector<HistoryRow> historyRows = {
     {"  private bytes growth per message", Kind::Bytes, "million.private_per_msg", false},
     {"  working set growth per message", Kind::Bytes, "million.ws_per_msg", false},
     {"  re-layout: one resize + paint", Kind::Seconds, "million.relayout", false},
+    {"(d) InsertMessages atop the history + paint", Kind::Seconds, "insert.top", true},
+    {"(e) the same atop half the history + paint", Kind::Seconds, "insert.top_half", true},
+    {"(f) build alone: cMsg records, own deque", Kind::Seconds, "insert.build_alone", true},
+    {"  (d) less its re-stack", Kind::Seconds, "insert.top_less_restack", true},
+    {"  its re-stack, fitted from (d) and (e)", Kind::Seconds, "insert.restack", false},
+    {"  messages re-stacked, (d)", Kind::Count, "insert.restacked", false},
+    {"  messages re-stacked, (e)", Kind::Count, "insert.restacked_half", false},
+    {"  view's top message moved (px)", Kind::Count, "insert.view_moved", false},
 };
 
 const std::vector<HostileRow> hostileRows = {

@@ -3,6 +3,7 @@ set(LISTMSGS_SOURCES
   control/ConnectAccess.cpp
   control/ConnectClipboard.cpp
   control/ConnectInput.cpp
+  control/ConnectInsert.cpp
   control/ConnectModel.cpp
   control/ConnectPaintDoors.cpp
   control/ConnectPlatform.cpp

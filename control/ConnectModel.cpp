@@ -110,6 +110,7 @@ int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {
     int added = 0;
     try {
         for (size_t i = 0; i < count; ++i) {
+            Parts().store.StampNext(batch[i].time);
             if (AddMessage(batch[i].title, batch[i].body, batch[i].style) != 0) break;
             ++added;
         }

@@ -129,12 +129,13 @@ public:
     // std::out_of_range after the messages before it were added and shown.
     int AddMessages(const ListMsgsMessage* batch, size_t count);
     // Inserts `count` messages before message `at` (0: older history above
-    // everything; messages.size(): as AddMessages). Every message keeps its
-    // content, and what points at messages (indices, the selection, the
-    // read mark, the link press, the drag, the focused message) follows
-    // them; the message at the top of the view stays at its pixel. Returns
-    // the number inserted: all, or fewer when memory ran out (none half
-    // inserted); an unknown style throws before anything changes.
+    // everything; messages.size() or more: as AddMessages, at the end).
+    // Every message keeps its content, and what points at messages (indices,
+    // the selection, the read mark, the link press, the drag, the focused
+    // message) follows them; the message at the top of the view stays at its
+    // pixel. Returns the number inserted: all, or fewer when memory ran out
+    // (the first ones of the batch, each built whole; none half inserted); an
+    // unknown style anywhere in the batch throws before anything changes.
     int InsertMessages(size_t at, const ListMsgsMessage* batch, size_t count);
     // How many messages were added below the view since it last showed the
     // end; 0 again once it does.

@@ -85,6 +85,10 @@ public:
     // where the view cannot move, it steps on to the next message instead.
     void FocusAfterKey(WPARAM virtualKey, int positionBefore);
 
+    // `count` messages came in before message `at`: the focused message and
+    // the readers' objects follow the messages they were on.
+    void MessagesInserted(int at, int count);
+
     // Tells screen readers what changed: a message added at the end, many
     // added at once, the selection, the focused message.
     void AnnounceMessage(int index);

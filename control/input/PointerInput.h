@@ -41,6 +41,10 @@ public:
 
     // The link tooltip; null until the pointer first rested on a link.
     const cLinkTooltip* LinkTooltip() const { return tooltip_.get(); }
+    // `count` messages came in before message `at`.
+    void MessagesInserted(int at, int count) {
+        if (tooltip_) tooltip_->MessagesInserted(at, count);
+    }
     // The window goes: so does the tooltip it owns.
     void DestroyLinkTooltip() { tooltip_.reset(); }
 

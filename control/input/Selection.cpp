@@ -180,3 +180,18 @@ void cListSelection::ApplyDragRanges(int& changedFirst, int& changedLast) {
     MarkRange(first, last);
 }
 
+
+void cListSelection::MessagesInserted(int at, int count, int fromY, int height) {
+    auto follow = [at, count](int& message) {
+        if (message >= at) message += count;
+    };
+    follow(markedFirst_);
+    follow(markedLast_);
+    follow(s_.dragFirstMsg);
+    follow(s_.dragLastMsg);
+    follow(s_.selFirstMsg);
+    follow(s_.selLastMsg);
+    follow(s_.pressedLinkMsg);
+    // The anchor is a point of the list, not of the window.
+    if (s_.anchorY >= fromY) s_.anchorY += height;
+}

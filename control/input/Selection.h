@@ -84,6 +84,11 @@ public:
     // Messages from MarkedFirst() to MarkedLast() may carry a selection
     // range; every other message has none. -1 for both when none may.
     void MarkRange(int first, int last);
+    // `count` messages came in before message `at`, the ones from there on
+    // `height` pixels lower (they stood from content y `fromY` down): the
+    // marks, the drag, the selection, the link press and the anchor follow
+    // the messages they were on.
+    void MessagesInserted(int at, int count, int fromY, int height);
     int MarkedFirst() const { return markedFirst_; }
     int MarkedLast() const { return markedLast_; }
     // Which end of the selection it was made from: a drag that went back
