@@ -90,6 +90,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (StillThere(window, control)) control->Parts().follow.Refresh();
             return 0;
         case WM_LBUTTONDBLCLK:
+            // The second press of a double click on the badge is a press on it.
+            if (control->Parts().follow.Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
             control->OnLButtonDblClk(wParam, lParam);
             return 0;
         case WM_RBUTTONUP:

@@ -288,6 +288,28 @@ TEST_F(Follow, ClickOnTheBadgeGoesToTheFirstUnseen) {
     EXPECT_EQ(control->NewBelow(), unseen) << "the view is not at the end yet";
 }
 
+// A double click on the badge is two presses on it: neither selects a word
+// under it.
+TEST_F(Follow, DoubleClickOnTheBadgeSelectsNothing) {
+    control->follow = ListMsgsFollow::AtEnd;
+    control->showNewBelow = true;
+    FillTo(3 * ClientHeight());
+    control->ScrollTo(0);
+    const int first = static_cast<int>(control->messages.size());
+    FillTo(8 * ClientHeight());
+    const RECT badge = Difference(BackBufferPixels(*control), WholeRepaintPixels(*control), ClientWidth());
+    ASSERT_FALSE(IsRectEmpty(&badge));
+    const POINT middle = {(badge.left + badge.right) / 2, (badge.top + badge.bottom) / 2};
+    ControlTest::Send(WM_LBUTTONDOWN, middle);
+    ControlTest::Send(WM_LBUTTONUP, middle);
+    ASSERT_GT(control->NewBelow(), 0) << "the badge stays for the second press";
+    ControlTest::Send(WM_LBUTTONDBLCLK, middle);
+    ControlTest::Send(WM_LBUTTONUP, middle);
+    EXPECT_EQ(control->ScrollPosition(), control->messages[first].top);
+    EXPECT_EQ(control->selFirstMsg, -1);
+    EXPECT_EQ(control->selecting, 0);
+}
+
 // The badge keeps out of a drag's way and comes back after it.
 TEST_F(Follow, TheBadgeNeverCoversADrag) {
     control->follow = ListMsgsFollow::AtEnd;
