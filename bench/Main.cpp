@@ -18,6 +18,7 @@
 #include "HostWindow.h"
 #include "OurControl.h"
 #include "Phases.h"
+#include "Follow.h"
 #include "PlatformCosts.h"
 #include "Report.h"
 
@@ -146,6 +147,9 @@ void RunChildPhases(const Plan& plan, const std::vector<std::string>& arguments,
     std::printf("loading histories (child process)...\n");
     std::fflush(stdout);
     bench::RunChildPhase("history", arguments, 900, results);
+    std::printf("inserting older history at the top (child process)...\n");
+    std::fflush(stdout);
+    bench::RunChildPhase("insert", arguments, 900, results);
     std::printf("hostile bodies (child processes)...\n");
     std::fflush(stdout);
     for (const std::string& phase : bench::HostilePhases()) bench::RunChildPhase(phase, arguments, 300, results);
@@ -226,6 +230,7 @@ int main(int argc, char** argv) {
     std::printf("measuring ListMsgs...\n");
     std::fflush(stdout);
     bench::RunOurControl(plan, results);
+    bench::RunFollowFigures(plan, results);
     // Last in this process, so that the figures above are those of a run without it.
     std::printf("measuring ListMsgs in ANSI and in UTF-8 mode...\n");
     std::fflush(stdout);

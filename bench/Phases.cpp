@@ -9,6 +9,7 @@
 #include "DemoSetup.h"
 #include "Format.h"
 #include "History.h"
+#include "Insert.h"
 #include "HostWindow.h"
 #include "Hostile.h"
 #include "ListMsgs.h"
@@ -146,6 +147,7 @@ int RunPhaseHere(const std::string& phase, const Plan& plan, const std::string& 
     bool known = phase == "peer"      ? (RunRichEditPeer(plan, results), true)
                  : phase == "history" ? (RunHistoryPhase(plan, results), true)
                  : phase == "million" ? (RunMillionPhase(plan, results), true)
+                 : phase == "insert"  ? (RunInsertPhase(plan, results), true)
                                       : RunHostilePhase(phase, plan, results);
     FreeDemoPictures();
     if (!known) {

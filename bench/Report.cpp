@@ -21,6 +21,9 @@ double PerMessage(const Figure* figure) {
 }
 
 double OverBuildAlone(const Results& results, const HistoryRow& row, const Figure* figure) {
+    if (std::string(row.key) == "insert.top" || std::string(row.key) == "insert.top_half" ||
+        std::string(row.key) == "insert.top_less_restack")
+        return Ratio(figure, Find(results.ours, "insert.build_alone"));
     if (!row.load || std::string(row.key) == buildAloneKey || std::string(row.key).rfind("history.", 0) != 0)
         return NAN;
     return Ratio(figure, Find(results.ours, buildAloneKey));
@@ -33,6 +36,9 @@ const Figure* HostileAt(const Results& results, const HostileRow& row, const cha
 // The table's heading of the history rows of one count.
 std::string HistoryHeading(const HistoryRow& row, const Figure* figure) {
     std::string count = figure && figure->stored ? Grouped(figure->stored) : "?";
+    if (std::string(row.key).rfind("insert.", 0) == 0)
+        return count + " older messages inserted at the top of a history as above (view in the middle; child "
+                       "process)";
     if (std::string(row.key).rfind("million.", 0) == 0)
         return count + " messages through AddMessages in one run (child process; re-layout informational)";
     return count + " messages at once, each way in a fresh control, taking turns (child process)";

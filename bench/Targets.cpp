@@ -91,6 +91,12 @@ std::vector<Target> Evaluate(const Plan& plan, const Results& r) {
                 Ratio(Find(r.ours, "history.redraw_off"), alone), Compare::AtMost, 1.2);
     ratioTarget("history: AddMessages / build alone <= 1.2x", Ratio(Find(r.ours, "history.batch"), alone),
                 Compare::AtMost, 1.2);
+    const Figure* insertAlone = Find(r.ours, "insert.build_alone");
+    ratioTarget("insert at the top less its re-stack / build alone <= 1.2x",
+                Ratio(Find(r.ours, "insert.top_less_restack"), insertAlone), Compare::AtMost, 1.2);
+    const Figure* moved = Find(r.ours, "insert.view_moved");
+    targets.push_back({"insert at the top: the view moves 0 px", moved ? moved->value : NAN, Compare::Equal, 0,
+                       moved ? Shown(moved->value, Kind::Count) + " px" : "-"});
     const Figure* million = Find(r.ours, "million.load");
     const int millionCount = million ? million->stored : plan.million > 0 ? plan.million : 1000000;
     timeTarget("history load of " + Grouped(millionCount) + " < 25 s", million, 25);

@@ -3,11 +3,14 @@ set(LISTMSGS_SOURCES
   control/ConnectAccess.cpp
   control/ConnectClipboard.cpp
   control/ConnectInput.cpp
+  control/ConnectInsert.cpp
   control/ConnectModel.cpp
   control/ConnectPaintDoors.cpp
   control/ConnectPlatform.cpp
+  control/ConnectReadMark.cpp
   control/ConnectText.cpp
   control/ConnectView.cpp
+  control/ConnectFollow.cpp
   control/Keyboard.cpp
   control/ListMsgs.cpp
   control/Window.cpp
@@ -18,6 +21,7 @@ set(LISTMSGS_SOURCES
   control/access/ListAccess.cpp
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
+  control/input/DragScroll.cpp
   control/input/LinkTooltip.cpp
   control/input/PointerInput.cpp
   control/input/Selection.cpp
@@ -38,8 +42,11 @@ set(LISTMSGS_SOURCES
   control/view/Animation.cpp
   control/view/BackBuffer.cpp
   control/view/ListView.cpp
+  control/view/MessagePlace.cpp
   control/view/Paint.cpp
+  control/view/ReadMark.cpp
   control/view/Scrolling.cpp
+  control/view/NewBelowBadge.cpp
 )
 set(LISTMSGS_PUBLIC_HEADERS
   control/ListMsgs.h

@@ -33,3 +33,4 @@ void cAccessDoorsFromList::SelectMessages(int first, int last) { list_.SelectMes
 void cAccessDoorsFromList::ClearSelection() { list_.ClearSelection(); }
 void cAccessDoorsFromList::TakeFocus() { list_.TakeFocus(); }
 void cAccessDoorsFromList::ActivateLink(int message, int item) { list_.ActivateLink(message, item); }
+std::wstring cAccessDoorsFromList::Status() const { return list_.Parts().follow.Text(); }

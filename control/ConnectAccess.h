@@ -29,6 +29,7 @@ public:
     void ClearSelection() override;
     void TakeFocus() override;
     void ActivateLink(int message, int item) override;
+    std::wstring Status() const override;
 
 private:
     cListMsgs& list_;

@@ -21,6 +21,10 @@ bool cInputDoorsFromList::Utf8() const { return list_.TextEncoding() == CP_UTF8;
 int cInputDoorsFromList::Dpi() const { return list_.Dpi(); }
 bool cInputDoorsFromList::ShowsLinkTargets() const { return list_.showLinkTargets; }
 void cInputDoorsFromList::AnnounceSelection() { list_.Parts().access.AnnounceSelection(); }
+bool cInputDoorsFromList::ScrollsWhileDragging() const { return list_.autoScrollWhileDragging; }
+int cInputDoorsFromList::ViewHeight() const { return list_.ClientHeight(); }
+int cInputDoorsFromList::ListHeight() const { return list_.totalHeight; }
+void cInputDoorsFromList::ScrollViewTo(int position) { list_.ScrollTo(position); }
 
 // A copy the callback may keep or change.
 void cInputDoorsFromList::FollowLink(const std::string& target) {
@@ -38,7 +42,7 @@ void cListMsgs::SelectAll() { Parts().selection.SelectAll(); }
 void cListMsgs::SelectMessages(int first, int last) { Parts().selection.SelectMessages(first, last); }
 void cListMsgs::SetDragRanges() { Parts().selection.SetDragRanges(); }
 void cListMsgs::ActivateLink(int m, int item) { Parts().pointer.ActivateLink(m, item); }
-void cListMsgs::OnLButtonDown(WPARAM, LPARAM lParam) { Parts().pointer.OnLButtonDown(lParam); }
+void cListMsgs::OnLButtonDown(WPARAM wParam, LPARAM lParam) { Parts().pointer.OnLButtonDown(lParam, wParam); }
 void cListMsgs::OnMouseMove(WPARAM, LPARAM lParam) { Parts().pointer.OnMouseMove(lParam); }
 void cListMsgs::OnLButtonUp(WPARAM, LPARAM lParam) { Parts().pointer.OnLButtonUp(lParam); }
 void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) { Parts().pointer.OnLButtonDblClk(lParam); }

@@ -24,6 +24,10 @@ public:
     bool ShowsLinkTargets() const override;
     void AnnounceSelection() override;
     void FollowLink(const std::string& target) override;
+    bool ScrollsWhileDragging() const override;
+    int ViewHeight() const override;
+    int ListHeight() const override;
+    void ScrollViewTo(int position) override;
 
 private:
     cListMsgs& list_;

@@ -4,6 +4,7 @@
 #include "model/RecordDoors.h"
 
 
+#include "ConnectFollow.h"
 #include "Parts.h"
 
 int cStoreDoorsFromList::SeparatorPixels() const { return list_.SeparatorPixels(); }
@@ -68,10 +69,18 @@ int cListMsgs::AddMessage(const char* title, const char* body, int styleNumber) 
     if (!view.RedrawEnabled()) {
         // Parsed and laid out only: the scroll range, the position and the
         // picture follow once redraw is on again.
+        const bool stays = StaysWhileOff(*this);
         if (!store.Append(title, body, styleNumber, width, top)) return -1;
-        view.AddedWhileOff();
+        if (stays) {
+            Parts().follow.AddedBelow(1);
+            InvalidateView(false);
+        } else {
+            view.AddedWhileOff();
+        }
         return 0;
     }
+    if (follow == ListMsgsFollow::AtEnd && (!Parts().follow.AtEnd() || selecting))
+        return AddBelowView(*this, title, body, styleNumber);
     int oldPosition = ScrollPosition();
     // The picture can be shifted when it shows the end of the list as it stands.
     bool shiftable = !wasEmpty && hwnd && view.ShowsListAt(oldPosition, width, clientHeight) &&
@@ -101,6 +110,7 @@ int cListMsgs::AddMessages(const ListMsgsMessage* batch, size_t count) {
     int added = 0;
     try {
         for (size_t i = 0; i < count; ++i) {
+            Parts().store.StampNext(batch[i].time);
             if (AddMessage(batch[i].title, batch[i].body, batch[i].style) != 0) break;
             ++added;
         }

@@ -96,6 +96,8 @@ void cViewDoorsFromList::FillBackground(HDC dc, const RECT& area) {
 
 void cViewDoorsFromList::AnnounceReorder() { list_.Parts().access.AnnounceReorder(); }
 
+void cViewDoorsFromList::PaintOver(HDC dc, bool whole) { list_.Parts().follow.PaintOver(dc, whole); }
+
 unsigned PictureChangesOf(const cListMsgs* owner) { return owner->Parts().view.PictureChanges(); }
 
 void cListMsgs::OnSetRedraw(bool redraw) { Parts().view.OnSetRedraw(redraw); }

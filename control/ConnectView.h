@@ -25,6 +25,7 @@ public:
     COLORREF SeparatorColor() override;
     void FillBackground(HDC dc, const RECT& area) override;
     void AnnounceReorder() override;
+    void PaintOver(HDC dc, bool whole) override;
 
 private:
     cListMsgs& list_;

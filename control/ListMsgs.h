@@ -129,22 +129,27 @@ public:
     // std::out_of_range after the messages before it were added and shown.
     int AddMessages(const ListMsgsMessage* batch, size_t count);
     // Inserts `count` messages before message `at` (0: older history above
-    // everything; messages.size(): as AddMessages). Every message keeps its
-    // content, and what points at messages (indices, the selection, the
-    // read mark, the link press, the drag, the focused message) follows
-    // them; the message at the top of the view stays at its pixel. Returns
-    // the number inserted: all, or fewer when memory ran out (none half
-    // inserted); an unknown style throws before anything changes.
+    // everything; messages.size() or more: as AddMessages, at the end).
+    // Every message keeps its content, and what points at messages (indices,
+    // the selection, the read mark, the link press, the drag, the focused
+    // message) follows them; the message at the top of the view stays at its
+    // pixel. Returns the number inserted: all, or fewer when memory ran out
+    // (the first ones of the batch, each built whole; none half inserted); an
+    // unknown style anywhere in the batch throws before anything changes.
     int InsertMessages(size_t at, const ListMsgsMessage* batch, size_t count);
     // How many messages were added below the view since it last showed the
     // end; 0 again once it does.
     int NewBelow() const;
     // The first unread message: a thin line marked "Nowe" stands above it
-    // (no layout room); -1 (the default) draws none.
+    // (no layout room); -1 (the default) draws none. Below -1 is taken as
+    // -1; messages.size() and beyond as messages.size(), the next message
+    // to come, marked once it is added. The mark follows its message when
+    // messages are inserted above it.
     void SetReadMark(int index);
     int ReadMark() const;
     // Scrolls message `index` to the top of the view (`where` 0), its
-    // middle (1) or its bottom (2), within the list.
+    // middle (1) or its bottom (2), within the list; an index or `where`
+    // out of range leaves the view as it is.
     void ScrollToMessage(int index, int where);
     // The message at the top of the view, -1 with none.
     int TopMessage() const;

@@ -29,6 +29,9 @@
 // access
 #include "ConnectAccess.h"
 
+// following new messages
+#include "ConnectFollow.h"
+
 class cListParts {
 public:
     explicit cListParts(cListMsgs& owner) : list(owner) {}
@@ -68,4 +71,8 @@ public:
     // access
     cAccessDoorsFromList accessDoors{list};
     cListAccess access{accessDoors};
+
+    // following new messages
+    cNewBelowDoorsFromList followDoors{list};
+    cNewBelow follow{followDoors};
 };

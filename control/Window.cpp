@@ -1,4 +1,6 @@
 // The control's window: class, window procedure, creation and end.
+#include <windowsx.h>
+
 #include "access/Accessible.h"
 #include "ListMsgs.h"
 #include "Parts.h"
@@ -17,6 +19,11 @@ void RegisterWindowClass(HINSTANCE instance) {
 }
 
 namespace {
+
+// A host callback run by a handler may have destroyed the control.
+bool StillThere(HWND window, const cListMsgs* control) {
+    return IsWindow(window) && GetWindowLongPtrA(window, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control);
+}
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
@@ -46,7 +53,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->OnPaint();
             return 0;
         case WM_TIMER:
+            if (wParam == cPointerInput::kDragScrollTimer && control->Parts().pointer.OnDragScrollTimer()) return 0;
             control->OnTimer();
+            return 0;
+        case WM_CAPTURECHANGED:
+            control->Parts().pointer.StopDragScroll();
             return 0;
         case WM_VSCROLL:
             control->OnVScroll(wParam);
@@ -56,7 +67,9 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_LBUTTONDOWN:
             control->TakeFocus();
+            if (control->Parts().follow.Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
             control->OnLButtonDown(wParam, lParam);
+            if (StillThere(window, control)) control->Parts().follow.Refresh();
             return 0;
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
@@ -74,8 +87,11 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONUP:
             control->OnLButtonUp(wParam, lParam);
+            if (StillThere(window, control)) control->Parts().follow.Refresh();
             return 0;
         case WM_LBUTTONDBLCLK:
+            // The second press of a double click on the badge is a press on it.
+            if (control->Parts().follow.Click(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) return 0;
             control->OnLButtonDblClk(wParam, lParam);
             return 0;
         case WM_RBUTTONUP:
@@ -101,6 +117,10 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             control->OnSettingChange();
             return DefWindowProcA(window, message, wParam, lParam);
         default:
+            if (message == cNewBelow::PostedMessage()) {
+                control->Parts().follow.OnPosted();
+                return 0;
+            }
             if (message == accessible::CallMessage()) return accessible::Serve(*control, wParam, lParam);
             return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -129,6 +149,7 @@ void cListMsgs::OnCreate(HWND window) {
 }
 
 void cListMsgs::OnDestroy() {
+    Parts().pointer.StopDragScroll();
     Parts().pointer.DestroyLinkTooltip();
     Parts().view.FreeBackBuffer();
     // Screen readers may hold the list's objects for longer: from now on

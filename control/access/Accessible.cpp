@@ -57,7 +57,7 @@ class cAccessibleObject;
 class cSelectionEnum final : public cComObject<IEnumVARIANT> {
 public:
     cSelectionEnum(cAccessibleConnection* connection, std::vector<int> messages, size_t position = 0)
-        : connection_(connection), messages_(std::move(messages)), position_(position) {
+        : connection_(connection), messages_(std::move(messages)), position_(position), seen_(connection->Inserts()) {
         connection_->AddRef();
     }
 
@@ -68,6 +68,8 @@ public:
         if (fetched) *fetched = 0;
         return connection_->OnWindowThread([&]() -> HRESULT {
             if (!connection_->list) return CO_E_OBJNOTCONNECTED;
+            for (int& message : messages_) message = connection_->Follow(message, seen_);
+            seen_ = connection_->Inserts();
             ULONG got = 0;
             while (got < count && position_ + got < messages_.size()) {
                 IAccessible* object = connection_->MessageObject(messages_[position_ + got]);
@@ -102,6 +104,8 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         return connection_->OnWindowThread([&]() -> HRESULT {
+            for (int& message : messages_) message = connection_->Follow(message, seen_);
+            seen_ = connection_->Inserts();
             *out = new (std::nothrow) cSelectionEnum(connection_, messages_, position_);
             return *out ? S_OK : E_OUTOFMEMORY;
         });
@@ -112,6 +116,7 @@ private:
     cAccessibleConnection* connection_;
     std::vector<int> messages_;
     size_t position_;
+    size_t seen_;
 };
 
 // The list (message -1) or one message. A message's links are simple
@@ -119,7 +124,8 @@ private:
 // arguments where it is called and does the rest on the window's thread.
 class cAccessibleObject final : public cComObject<IAccessible, IDispatch> {
 public:
-    cAccessibleObject(cAccessibleConnection* connection, int message) : connection_(connection), message_(message) {
+    cAccessibleObject(cAccessibleConnection* connection, int message)
+        : connection_(connection), message_(message), seen_(connection->Inserts()) {
         connection_->AddRef();
     }
 
@@ -142,7 +148,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         if (!parent) return E_POINTER;
         *parent = nullptr;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             cListAccess* list = connection_->list;
             if (!list) return CO_E_OBJNOTCONNECTED;
             if (message_ < 0)
@@ -156,7 +162,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
         if (!count) return E_POINTER;
         *count = 0;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             cListAccess* list = connection_->list;
             if (!list) return CO_E_OBJNOTCONNECTED;
             if (message_ < 0) {
@@ -172,7 +178,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -189,7 +195,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         if (!name) return E_POINTER;
         *name = nullptr;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -221,10 +227,16 @@ public:
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         if (!value) return E_POINTER;
         *value = nullptr;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
+            if (target.message < 0) {
+                const std::wstring status = target.list->Doors().Status();
+                if (status.empty()) return DISP_E_MEMBERNOTFOUND;
+                *value = ToBstr(status);
+                return *value ? S_OK : E_OUTOFMEMORY;
+            }
             if (target.link < 0) return DISP_E_MEMBERNOTFOUND;
             const cAccessDoors& list = target.list->Doors();
             const cMsg& msg = list.Message(target.message);
@@ -246,7 +258,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         if (!role) return E_POINTER;
         VariantInit(role);
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -261,7 +273,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         if (!state) return E_POINTER;
         VariantInit(state);
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -295,7 +307,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         if (!focus) return E_POINTER;
         VariantInit(focus);
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             cListAccess* list = connection_->list;
             if (!list) return CO_E_OBJNOTCONNECTED;
             if (!HasFocus(list->Doors())) return S_FALSE;
@@ -319,7 +331,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
         if (!selection) return E_POINTER;
         VariantInit(selection);
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             cListAccess* list = connection_->list;
             if (!list) return CO_E_OBJNOTCONNECTED;
             const cAccessDoors& doors = list->Doors();
@@ -343,7 +355,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
         if (!action) return E_POINTER;
         *action = nullptr;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -354,13 +366,13 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
-        return connection_->OnWindowThread([&]() -> HRESULT { return Select(flags, child); });
+        return OnWindowThread([&]() -> HRESULT { return Select(flags, child); });
     }
 
     HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
         if (!left || !top || !width || !height) return E_POINTER;
         *left = *top = *width = *height = 0;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -386,13 +398,13 @@ public:
     HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
         if (!end) return E_POINTER;
         VariantInit(end);
-        return connection_->OnWindowThread([&]() -> HRESULT { return Navigate(direction, start, end); });
+        return OnWindowThread([&]() -> HRESULT { return Navigate(direction, start, end); });
     }
 
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override {
         if (!hit) return E_POINTER;
         VariantInit(hit);
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             cListAccess* list = connection_->list;
             if (!list) return CO_E_OBJNOTCONNECTED;
             const cAccessDoors& doors = list->Doors();
@@ -424,7 +436,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             if (FAILED(hr)) return hr;
@@ -468,7 +480,7 @@ private:
     HRESULT NoText(const VARIANT& child, BSTR* text) {
         if (!text) return E_POINTER;
         *text = nullptr;
-        return connection_->OnWindowThread([&]() -> HRESULT {
+        return OnWindowThread([&]() -> HRESULT {
             Target target;
             HRESULT hr = Resolve(child, target);
             return FAILED(hr) ? hr : DISP_E_MEMBERNOTFOUND;
@@ -583,8 +595,21 @@ private:
         return S_OK;
     }
 
+    // Every call first finds where the object's message stands now:
+    // messages inserted above it since moved it on.
+    template <class Work>
+    HRESULT OnWindowThread(Work work) {
+        return connection_->OnWindowThread([&]() -> HRESULT {
+            message_ = connection_->Follow(message_, seen_);
+            seen_ = connection_->Inserts();
+            return work();
+        });
+    }
+
     cAccessibleConnection* connection_;
-    const int message_;
+    // -1: the list; cAccessibleConnection::gone: a message it lost track of.
+    int message_;
+    size_t seen_;
 };
 
 }  // namespace

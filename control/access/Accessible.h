@@ -12,6 +12,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class cListMsgs;
@@ -180,6 +181,15 @@ public:
     const std::vector<accessible::Link>& Links(int index);
     // Cuts the objects off: the window is going.
     void Disconnect();
+    // `count` messages came in before message `at`: the links kept answer
+    // for another message now, and the objects made before follow theirs.
+    void MessagesInserted(int at, int count);
+    // How many times messages were inserted so far.
+    size_t Inserts() const { return insertCount_; }
+    // Where the message that stood at `index` after `seen` inserts stands
+    // now; `gone` when that can no longer be told.
+    int Follow(int index, size_t seen) const;
+    static const int gone = 0x7fffffff;
 
 private:
     ~cAccessibleConnection();
@@ -202,4 +212,9 @@ private:
     const void* linksItems_ = nullptr;
     size_t linksItemCount_ = 0;
     std::vector<accessible::Link> links_;
+    // The inserts from the `logStart_`th on, each (at, count); those before
+    // were lost when memory ran out.
+    std::vector<std::pair<int, int>> inserts_;
+    size_t insertCount_ = 0;
+    size_t logStart_ = 0;
 };

@@ -41,6 +41,30 @@ const std::vector<accessible::Link>& cAccessibleConnection::Links(int index) {
     return links_;
 }
 
+void cAccessibleConnection::MessagesInserted(int at, int count) {
+    linksOf_ = -1;
+    links_.clear();
+    ++insertCount_;
+    try {
+        inserts_.emplace_back(at, count);
+    } catch (const std::bad_alloc&) {
+        // The objects made before can no longer tell their message: they
+        // answer as gone rather than read another one.
+        inserts_.clear();
+        logStart_ = insertCount_;
+    }
+}
+
+int cAccessibleConnection::Follow(int index, size_t seen) const {
+    if (index < 0 || index == gone) return index;
+    if (seen < logStart_) return gone;
+    for (size_t k = seen; k < insertCount_; ++k) {
+        const std::pair<int, int>& insert = inserts_[k - logStart_];
+        if (index >= insert.first) index += insert.second;
+    }
+    return index;
+}
+
 namespace {
 volatile LONG liveObjects = 0;
 }  // namespace

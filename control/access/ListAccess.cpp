@@ -117,3 +117,8 @@ void cListAccess::FocusAfterKey(WPARAM virtualKey, int positionBefore) {
     focusedMessage_ = next;
     AnnounceFocus();
 }
+
+void cListAccess::MessagesInserted(int at, int count) {
+    if (focusedMessage_ >= at) focusedMessage_ += count;
+    if (connection_) connection_->MessagesInserted(at, count);
+}

@@ -46,6 +46,9 @@ struct cAccessDoors {
     virtual void ClearSelection() = 0;
     virtual void TakeFocus() = 0;
     virtual void ActivateLink(int message, int item) = 0;
+    // What the list says of itself beside its messages (the new-messages
+    // badge), empty when nothing.
+    virtual std::wstring Status() const = 0;
 
 protected:
     ~cAccessDoors() = default;
@@ -81,6 +84,10 @@ public:
     // After a scrolling key: the focus follows the view; at the list's ends,
     // where the view cannot move, it steps on to the next message instead.
     void FocusAfterKey(WPARAM virtualKey, int positionBefore);
+
+    // `count` messages came in before message `at`: the focused message and
+    // the readers' objects follow the messages they were on.
+    void MessagesInserted(int at, int count);
 
     // Tells screen readers what changed: a message added at the end, many
     // added at once, the selection, the focused message.

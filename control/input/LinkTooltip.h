@@ -32,6 +32,10 @@ public:
     bool Holds(int message, int item, const RECT& area) const;
     // The pointer left every link: no tool, nothing shown.
     void Hide();
+    // `count` messages came in before message `at`: the tool stays its link's.
+    void MessagesInserted(int at, int count) {
+        if (message_ >= at) message_ += count;
+    }
 
     // The text of the tool it holds, read back from the tooltip; empty with none.
     std::wstring Text() const;

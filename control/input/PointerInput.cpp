@@ -21,12 +21,13 @@ HCURSOR IBeamCursor() {
 
 }  // namespace
 
-void cPointerInput::OnLButtonDown(LPARAM lParam) {
+void cPointerInput::OnLButtonDown(LPARAM lParam, WPARAM keys) {
     std::deque<cMsg>& messages = doors_.Messages();
     if (messages.empty()) return;
     SetCapture(doors_.Window());
     int x = PointX(lParam);
     int y = PointY(lParam) + doors_.ScrollPosition();
+    if ((keys & MK_SHIFT) && ExtendSelection(x, y)) return;
     int m = doors_.MessageAt(y);
     if (m >= 0) {
         cMsg& msg = messages[m];
@@ -41,6 +42,7 @@ void cPointerInput::OnLButtonDown(LPARAM lParam) {
     // A press off a link ends a drag whose release was lost; only a press in
     // a message starts a new one.
     s_.selecting = 0;
+    extending_ = false;
     if (s_.selFirstMsg != -1) selection_.Clear();
     if (s_.pressedLinkMsg != -1) return;
     s_.anchorX = x;
@@ -60,6 +62,11 @@ void cPointerInput::OnMouseMove(LPARAM lParam) {
     int y = PointY(lParam) + doors_.ScrollPosition();
     UpdateLinkCursor(x, y);
     if (!s_.selecting) return;
+    KeepDragPointer(x, PointY(lParam));
+    if (extending_) {
+        ExtendTo(x, y);
+        return;
+    }
 
     int m = doors_.MessageAt(y);
     if (m >= 0)
@@ -95,6 +102,68 @@ void cPointerInput::OnMouseMove(LPARAM lParam) {
     }
     if (s_.dragFirstMsg == s_.dragLastMsg && s_.selFirstItem > s_.selLastItem) std::swap(s_.selFirstItem, s_.selLastItem);
 
+    selection_.SetAnchorAtLast(!forward);
+    int changedFirst = -1, changedLast = -1;
+    selection_.ApplyDragRanges(changedFirst, changedLast);
+    doors_.RepaintMessages(changedFirst, changedLast);
+}
+
+// As in every text view, the selection's anchor stays and its other end
+// moves to the pointer's word; without a selection the press is a plain one.
+bool cPointerInput::ExtendSelection(int x, int contentY) {
+    const std::deque<cMsg>& messages = doors_.Messages();
+    const int n = static_cast<int>(messages.size());
+    if (s_.selecting || s_.pressedLinkMsg != -1 || selection_.MarkedFirst() < 0) return false;
+    if (s_.selFirstMsg < 0 || s_.selLastMsg < 0 || s_.selFirstItem < 0 || s_.selLastItem < 0) return false;
+    const bool atLast = selection_.AnchorAtLast();
+    const int m = atLast ? s_.selLastMsg : s_.selFirstMsg;
+    const int item = atLast ? s_.selLastItem : s_.selFirstItem;
+    if (m >= n || item >= messages[m].ItemCount() || doors_.MessageAt(contentY) < 0) return false;
+    s_.selFirstMsg = m;
+    s_.selLastMsg = -1;
+    anchorItem_ = item;
+    extending_ = true;
+    s_.selecting = 1;
+    ExtendTo(x, contentY);
+    return true;
+}
+
+void cPointerInput::ExtendTo(int x, int contentY) {
+    const std::deque<cMsg>& messages = doors_.Messages();
+    const int n = static_cast<int>(messages.size());
+    const int m = doors_.MessageAt(contentY);
+    if (m >= 0) s_.selLastMsg = m;
+    if (s_.selFirstMsg < 0 || s_.selFirstMsg >= n || s_.selLastMsg < 0 || s_.selLastMsg >= n) return;
+    const cMsg& pointerMsg = messages[s_.selLastMsg];
+    const POINT pointer = {x, contentY - pointerMsg.top};
+    const int upTo = pointerMsg.LastItemUpTo(pointer);
+    const bool forward = s_.selFirstMsg < s_.selLastMsg || (s_.selFirstMsg == s_.selLastMsg && upTo >= anchorItem_);
+    if (forward) {
+        s_.dragFirstMsg = s_.selFirstMsg;
+        s_.dragLastMsg = s_.selLastMsg;
+        s_.selFirstItem = anchorItem_;
+        s_.selLastItem = upTo;
+        if (s_.selLastItem < 0) {
+            // The pointer lies before its message's first element: end with the one before.
+            if (--s_.dragLastMsg < 0)
+                s_.dragLastMsg = -1;
+            else
+                s_.selLastItem = messages[s_.dragLastMsg].ItemCount() - 1;
+        }
+    } else {
+        s_.dragFirstMsg = s_.selLastMsg;
+        s_.dragLastMsg = s_.selFirstMsg;
+        s_.selFirstItem = pointerMsg.FirstItemFrom(pointer);
+        s_.selLastItem = anchorItem_;
+        if (s_.selFirstItem < 0) {
+            // The pointer lies after its message's last element: begin with the next one.
+            s_.selFirstItem = 0;
+            if (++s_.dragFirstMsg > n - 1) s_.dragFirstMsg = s_.dragLastMsg = -1;
+        }
+    }
+    if (s_.dragFirstMsg == s_.dragLastMsg && s_.selFirstItem > s_.selLastItem) std::swap(s_.selFirstItem, s_.selLastItem);
+
+    selection_.SetAnchorAtLast(!forward);
     int changedFirst = -1, changedLast = -1;
     selection_.ApplyDragRanges(changedFirst, changedLast);
     doors_.RepaintMessages(changedFirst, changedLast);
@@ -103,6 +172,8 @@ void cPointerInput::OnMouseMove(LPARAM lParam) {
 void cPointerInput::OnLButtonUp(LPARAM lParam) {
     bool wasSelecting = s_.selecting != 0;
     s_.selecting = 0;
+    extending_ = false;
+    StopDragScroll();
     ReleaseCapture();
     if (s_.pressedLinkMsg != -1) {
         FinishLinkPress(PointX(lParam), PointY(lParam) + doors_.ScrollPosition());
@@ -117,6 +188,8 @@ void cPointerInput::OnLButtonUp(LPARAM lParam) {
 
 void cPointerInput::OnLButtonDblClk(LPARAM lParam) {
     std::deque<cMsg>& messages = doors_.Messages();
+    extending_ = false;
+    StopDragScroll();
     if (s_.selecting) {
         s_.selecting = 0;
         ReleaseCapture();

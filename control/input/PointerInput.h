@@ -3,7 +3,8 @@
 // tooltip that tells a link's target (owned here: made at the first link the
 // pointer rests on while the host asks for it, gone with the window). It
 // reads the messages and the view through cInputDoors and sets ranges
-// through the selection.
+// through the selection. A drag held above or below the view scrolls it on
+// a timer of its own, when the host asks for it (input/DragScroll.cpp).
 #pragma once
 
 #include <windows.h>
@@ -20,8 +21,17 @@ public:
     cPointerInput(const cPointerInput&) = delete;
     cPointerInput& operator=(const cPointerInput&) = delete;
 
-    // The mouse messages' point, in the client's coordinates.
-    void OnLButtonDown(LPARAM point);
+    // The drag's scrolling timer and its period (the list's own timer,
+    // the animation's, is 0).
+    static constexpr UINT_PTR kDragScrollTimer = 0x4C44;
+    static constexpr UINT kDragScrollPeriod = 40;
+    // How far outside the view (96-DPI pixels) the pointer is when the drag
+    // scrolls at its fastest: a page a second.
+    static constexpr int kDragScrollFullSpeedDistance = 100;
+
+    // The mouse messages' point, in the client's coordinates; `keys` the
+    // press's MK_ flags (Shift extends a selection there is).
+    void OnLButtonDown(LPARAM point, WPARAM keys = 0);
     void OnMouseMove(LPARAM point);
     void OnLButtonUp(LPARAM point);
     void OnLButtonDblClk(LPARAM point);
@@ -31,14 +41,46 @@ public:
 
     // The link tooltip; null until the pointer first rested on a link.
     const cLinkTooltip* LinkTooltip() const { return tooltip_.get(); }
+    // `count` messages came in before message `at`.
+    void MessagesInserted(int at, int count) {
+        if (tooltip_) tooltip_->MessagesInserted(at, count);
+    }
     // The window goes: so does the tooltip it owns.
     void DestroyLinkTooltip() { tooltip_.reset(); }
+
+    // The drag's own timer ticked: scrolls toward the pointer held outside
+    // the view and extends the selection there. False when no drag is
+    // scrolling (the tick is then the list's).
+    bool OnDragScrollTimer();
+    // The capture went elsewhere, or the window goes: no more scrolling.
+    void StopDragScroll();
+    bool DragScrolling() const { return dragScrolling_; }
+    // Pixels a tick scrolls with the pointer `distance` pixels outside a
+    // view `viewHeight` tall at `dpi`: at least one, at most a page a second.
+    static int DragScrollStep(int distance, int viewHeight, int dpi);
 
 private:
     cInputDoors& doors_;
     cSelectionState s_;
     cListSelection& selection_;
     std::unique_ptr<cLinkTooltip> tooltip_;
+    // A Shift+click's drag: it runs from element anchorItem_ of message
+    // selFirstMsg (the old selection's anchor) to the pointer.
+    bool extending_ = false;
+    int anchorItem_ = -1;
+    // The drag's pointer as last seen (client coordinates), and whether
+    // the timer scrolls toward it.
+    int dragPointerX_ = 0;
+    int dragPointerY_ = 0;
+    bool dragScrolling_ = false;
+
+    // Shift+press at content (x, y): the selection there is extends from
+    // its anchor, and a drag goes on from there; false when there is none.
+    bool ExtendSelection(int x, int contentY);
+    void ExtendTo(int x, int contentY);
+    // The drag's pointer moved (client coordinates): the timer runs while it
+    // is above or below the view.
+    void KeepDragPointer(int x, int y);
 
     void UpdateLinkCursor(int x, int contentY);
     void SetPointerCursor(HCURSOR cursor);

@@ -87,6 +87,7 @@ void cListSelection::Clear() {
         }
     }
     markedFirst_ = markedLast_ = -1;
+    anchorAtLast_ = false;
     s_.selFirstMsg = s_.selLastMsg = s_.selFirstItem = s_.selLastItem = -1;
     doors_.RepaintMessages(changedFirst, changedLast);
     if (changedFirst >= 0) doors_.AnnounceSelection();
@@ -104,6 +105,7 @@ void cListSelection::SelectAll() {
     s_.selLastMsg = s_.dragLastMsg = n - 1;
     s_.selFirstItem = 0;
     s_.selLastItem = messages[n - 1].ItemCount() - 1;
+    anchorAtLast_ = false;
     SetDragRanges();
     doors_.RedrawBackBuffer();
     doors_.InvalidateView(false);
@@ -124,6 +126,7 @@ void cListSelection::SelectMessages(int first, int last) {
     s_.selLastMsg = s_.dragLastMsg = last;
     s_.selFirstItem = 0;
     s_.selLastItem = messages[last].ItemCount() - 1;
+    anchorAtLast_ = false;
     int changedFirst = -1, changedLast = -1;
     ApplyDragRanges(changedFirst, changedLast);
     doors_.RepaintMessages(changedFirst, changedLast);
@@ -177,3 +180,18 @@ void cListSelection::ApplyDragRanges(int& changedFirst, int& changedLast) {
     MarkRange(first, last);
 }
 
+
+void cListSelection::MessagesInserted(int at, int count, int fromY, int height) {
+    auto follow = [at, count](int& message) {
+        if (message >= at) message += count;
+    };
+    follow(markedFirst_);
+    follow(markedLast_);
+    follow(s_.dragFirstMsg);
+    follow(s_.dragLastMsg);
+    follow(s_.selFirstMsg);
+    follow(s_.selLastMsg);
+    follow(s_.pressedLinkMsg);
+    // The anchor is a point of the list, not of the window.
+    if (s_.anchorY >= fromY) s_.anchorY += height;
+}

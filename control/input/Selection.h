@@ -38,6 +38,13 @@ struct cInputDoors {
     // The callback may run a modal loop: nothing of the messages may be held
     // across this call.
     virtual void FollowLink(const std::string& target) = 0;
+    // A drag held outside the view scrolls it when the host asked for it:
+    // the view's and the list's heights, and a scroll clamped to the list
+    // that repaints. A list that never asks needs none of them.
+    virtual bool ScrollsWhileDragging() const { return false; }
+    virtual int ViewHeight() const { return 0; }
+    virtual int ListHeight() const { return 0; }
+    virtual void ScrollViewTo(int) {}
 
 protected:
     ~cInputDoors() = default;
@@ -77,12 +84,24 @@ public:
     // Messages from MarkedFirst() to MarkedLast() may carry a selection
     // range; every other message has none. -1 for both when none may.
     void MarkRange(int first, int last);
+    // `count` messages came in before message `at`, the ones from there on
+    // `height` pixels lower (they stood from content y `fromY` down): the
+    // marks, the drag, the selection, the link press and the anchor follow
+    // the messages they were on.
+    void MessagesInserted(int at, int count, int fromY, int height);
     int MarkedFirst() const { return markedFirst_; }
     int MarkedLast() const { return markedLast_; }
+    // Which end of the selection it was made from: a drag that went back
+    // from where it was pressed has its anchor at its last element, and a
+    // Shift+click extends from there. Every other way of selecting anchors
+    // at the first element.
+    void SetAnchorAtLast(bool last) { anchorAtLast_ = last; }
+    bool AnchorAtLast() const { return anchorAtLast_; }
 
 private:
     cInputDoors& doors_;
     cSelectionState s_;
     int markedFirst_ = -1;
     int markedLast_ = -1;
+    bool anchorAtLast_ = false;
 };

@@ -3,7 +3,10 @@
 #include "model/Store.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <new>
+#include <string>
 
 #include "Limits.h"
 #include "text/Measure.h"
@@ -81,8 +84,14 @@ bool cListStore::MayDrawOutsideBoxes() {
 // Everything that can fail happens while the message is built in place:
 // deque::emplace_back then leaves the store as it was.
 bool cListStore::Append(const char* title, const char* body, int styleNumber, int width, int top) {
+    const char* time = nextTime_;
+    nextTime_ = nullptr;
     try {
-        messages_.emplace_back(owner_, title, body, styleNumber, static_cast<int>(messages_.size()), width, top);
+        if (time)
+            messages_.emplace_back(owner_, title, body, styleNumber, static_cast<int>(messages_.size()), width, top,
+                                   std::string(time));
+        else
+            messages_.emplace_back(owner_, title, body, styleNumber, static_cast<int>(messages_.size()), width, top);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -90,6 +99,43 @@ bool cListStore::Append(const char* title, const char* body, int styleNumber, in
     added.height = FitHeight(top, added.height);
     totalHeight_ = top + added.height;
     if (doors_.SeparatorPixels() < 0) layoutComplete_ = false;
+    return true;
+}
+
+cMsg cListStore::Build(const char* title, const char* body, int styleNumber, const char* time, int width) const {
+    if (time) return cMsg(owner_, title, body, styleNumber, 0, width, 0, std::string(time));
+    return cMsg(owner_, title, body, styleNumber, 0, width, 0);
+}
+
+// deque::insert has no effect when an allocation fails (the messages' moves
+// throw nothing), so the store is whole either way. Only the messages from
+// `at` on are stacked again: the ones above keep their places.
+bool cListStore::Insert(size_t at, std::vector<cMsg>& built) {
+    if (built.empty()) return true;
+    at = std::min(at, messages_.size());
+    try {
+        messages_.insert(messages_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(built.begin()),
+                         std::make_move_iterator(built.end()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    built.clear();
+    // A paint under way reads the messages that moved.
+    doors_.PassBegins();
+    // NextTop's sum, with the separator read once.
+    const int separator = doors_.SeparatorPixels();
+    long long y = at == 0 ? 0 : static_cast<long long>(messages_[at - 1].top) + messages_[at - 1].height + separator;
+    int index = static_cast<int>(at);
+    for (auto msg = messages_.begin() + static_cast<std::ptrdiff_t>(at); msg != messages_.end(); ++msg) {
+        msg->index = index++;
+        msg->top = ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxListHeight);
+        msg->height = FitHeight(msg->top, msg->height);
+        y = static_cast<long long>(msg->top) + msg->height + separator;
+    }
+    restacked_ += messages_.size() - at;
+    const cMsg& last = messages_.back();
+    totalHeight_ = last.top + last.height;
+    if (separator < 0) layoutComplete_ = false;
     return true;
 }
 

@@ -71,6 +71,20 @@ public:
     // nothing changed, when memory ran out. An unknown style throws before
     // anything changes.
     bool Append(const char* title, const char* body, int styleNumber, int width, int top);
+    // The time stamp the next appended message gets, as given (a host
+    // replaying a log); null: now. Append takes it, whatever its outcome.
+    void StampNext(const char* time) { nextTime_ = time; }
+    // Builds a message for Insert, at `width`, with the time stamp `time`
+    // (null: now); its top and index are Insert's to set. Throws bad_alloc
+    // or, for an unknown style, out_of_range.
+    cMsg Build(const char* title, const char* body, int styleNumber, const char* time, int width) const;
+    // Moves the messages of `built` in before message `at` (at most the
+    // number of messages), numbers and stacks them and every message after
+    // them. False, with nothing changed and `built` kept, when memory ran out.
+    bool Insert(size_t at, std::vector<cMsg>& built);
+    // Messages given a new top and index by Insert, so far (tests count the
+    // work with it).
+    unsigned long long Restacked() const { return restacked_; }
     // Lays every message out at `width`. A pass that meets a waiting WM_SIZE
     // ends early, as does one overtaken by a nested pass; when memory runs
     // out the messages keep their heights, restacked, and the result is false.
@@ -133,6 +147,8 @@ private:
     unsigned layoutPasses_ = 0;
     unsigned sizeChanges_ = 0;
     std::vector<cMsgItem> parseRoom_;
+    const char* nextTime_ = nullptr;
+    unsigned long long restacked_ = 0;
 };
 
 // For the records' own code (a style's parse, its setters, a paint): the

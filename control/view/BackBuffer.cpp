@@ -127,6 +127,7 @@ bool cListView::PaintBackBuffer() {
         if (PaintBand(backBufferDC_, client, p, p, band)) {
             backBufferCurrent_ = true;
             backBufferPosition_ = p;
+            doors_.PaintOver(backBufferDC_, true);
             return true;
         }
     }
@@ -163,8 +164,10 @@ void cListView::ShiftBackBuffer(int shift) {
         RECT gap = {0, 0, width, std::min(messages_[first].top - p, height)};
         doors_.FillBackground(backBufferDC_, gap);
     }
+    PaintReadMark(backBufferDC_, client, p, p, height);
     backBufferCurrent_ = true;
     backBufferPosition_ = p;
+    doors_.PaintOver(backBufferDC_, false);
 }
 
 // The back buffer shows the list as it stands at the current position, so
@@ -212,7 +215,9 @@ void cListView::RepaintMessages(int first, int last) {
         RECT gap = {0, rows.top, rows.right, std::min<int>(messages_[top].top - p, rows.bottom)};
         doors_.FillBackground(dc, gap);
     }
+    PaintReadMark(dc, client, p, p + rows.top, rows.bottom - 1 - rows.top);
     backBufferCurrent_ = true;
     backBufferPosition_ = p;
     InvalidateRect(window_, &rows, FALSE);
+    doors_.PaintOver(backBufferDC_, false);
 }

@@ -78,11 +78,14 @@ void cListView::OnTimer() {
         if (doors_.LayoutComplete() && msg.top > p + bandHeight) break;
         if (msg.IntersectsBand(p, bandHeight)) msg.AnimateEmoticons(backBufferDC_, client, msg.top - p, drawn);
     }
+    if (pictureChanges_ == paint && !IsRectEmpty(&drawn))
+        PaintReadMark(backBufferDC_, client, p, p + drawn.top, drawn.bottom - drawn.top);
     if (pictureChanges_ != paint) {
         InvalidateView(false);
     } else if (!IsRectEmpty(&drawn)) {
         RECT view = {0, 0, backBufferWidth_, backBufferHeight_};
         if (IntersectRect(&drawn, &drawn, &view)) InvalidateView(false);
+        if (!IsRectEmpty(&drawn)) doors_.PaintOver(backBufferDC_, false);
     }
 }
 
@@ -132,5 +135,6 @@ bool cListView::PaintBand(HDC dc, const RECT& client, int p, int bandTop, int ba
             LineTo(dc, client.right, y);
         }
     }
+    if (complete) PaintReadMark(dc, client, p, bandTop, bandHeight);
     return complete;
 }

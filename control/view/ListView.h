@@ -46,6 +46,9 @@ struct cViewDoors {
     virtual void FillBackground(HDC dc, const RECT& area) = 0;
     // Screen readers: the list changed as a whole.
     virtual void AnnounceReorder() = 0;
+    // What is drawn over the picture once the messages were painted into it,
+    // `whole` or only in part.
+    virtual void PaintOver(HDC dc, bool whole) = 0;
 
 protected:
     ~cViewDoors() = default;
@@ -107,6 +110,16 @@ public:
     // Paints messages first..last again (their selection changed).
     void RepaintMessages(int first, int last);
 
+    // Where unread messages begin (view/ReadMark.cpp), and placing a
+    // message in view (view/MessagePlace.cpp).
+    int ReadMark() const { return readMark_; }
+    void SetReadMark(int index);
+    // After `count` messages were stored before message `at`: the mark
+    // follows its message; the picture is left to the one who inserted.
+    void ShiftReadMark(int at, int count);
+    void ScrollToMessage(int index, int where);
+    int TopMessage() const;
+
     // Painting.
     void PaintMessages(HDC dc, const RECT& client);
     // Paints the messages that meet the list band [bandTop, bandTop +
@@ -151,6 +164,11 @@ public:
 private:
     // Paints [area] of the client straight into `dc` (no back buffer there).
     void PaintDirect(HDC dc, const RECT& area);
+    // The read mark: its rows in the list, painted over what a band drew,
+    // and rows of the list painted again in the back buffer.
+    bool ReadMarkRows(long long& top, long long& bottom);
+    void PaintReadMark(HDC dc, const RECT& client, int p, int bandTop, int bandHeight);
+    bool RepaintListRows(long long top, long long bottom);
 
     cViewDoors& doors_;
     HWND& window_;
@@ -188,5 +206,10 @@ private:
     bool redrawOff_ = false;
     bool addedWhileOff_ = false;
     bool repaintWhileOff_ = false;
+    // The first unread message, -1 for none, at most messages_.size(); the
+    // label's text measured for the scale `readMarkScale_` (pixels of 96 units).
+    int readMark_ = -1;
+    SIZE readMarkText_ = {0, 0};
+    int readMarkScale_ = 0;
 };
 
