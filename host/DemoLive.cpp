@@ -10,8 +10,8 @@ namespace {
 struct LiveLog {
     Day today = {};
     int pagesLoaded = 0;
-    // An insert may tell the callback of the view it changed before it
-    // returns: that call finds the loading under way.
+    // Re-entered while an insert runs (whatever dispatches messages may
+    // bring a call), the loading under way is not begun twice.
     bool loading = false;
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end test of the Parvelle demo: the real program on its own Xvfb
 # display, driven with the keyboard and the mouse, checked on screenshots, on
-# the clipboard, on the texts of its windows and on which of them has the
-# keyboard focus.
+# the clipboard, on the texts of its windows, on which of them has the
+# keyboard focus and on what a screen reader reads of the list.
 #   demo_e2e.sh PARVELLE_EXE WINDOWTEXT_EXE BUILD_DIR
 set -uo pipefail
 
@@ -157,6 +157,26 @@ wait_popup_gone() {
         sleep 0.1
     done
     fail "the context menu stayed open"
+}
+
+# wait_end WHAT: the last message is in view.
+wait_end() {
+    local end
+    end=$(deadline)
+    while :; do
+        settle_list
+        [ "$(last_in_view | cut -d' ' -f1)" = "$(messages_count)" ] && return 0
+        [ "$(date +%s)" -le "$end" ] || fail "$1: the last message is not in view"
+    done
+}
+
+# scroll_up: two pages up from the end, away from both ends of the list.
+scroll_up() {
+    xdotool key End
+    wait_end "End"
+    xdotool key Prior Prior
+    settle_list
+    [ "$(last_in_view | cut -d' ' -f1)" -lt "$(messages_count)" ] || fail "Page Up left the end in view"
 }
 
 # --- the run ---------------------------------------------------------------
@@ -399,55 +419,6 @@ done
 say "ok: a ${#long}-character text is sent whole (dragged selection, Kopiuj)"
 
 # --- the live log ----------------------------------------------------------
-
-# list_read: what a screen reader reads of the list, into $work/list.txt:
-# "name" and "value" of the list, then "ID in|out TOP BOTTOM NAME" for each
-# message, in view or not, TOP and BOTTOM in the list's client coordinates.
-list_read() { wine "$reader" --list "$title" 2>/dev/null | tr -d '\r' >"$work/list.txt"; }
-messages_count() { grep -c '^[0-9]' "$work/list.txt"; }
-# The first and the last message in view, as "ID TOP NAME".
-first_in_view() { awk '$2 == "in" { id = $1; top = $3; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); print id, top, $0; exit }' "$work/list.txt"; }
-last_in_view() { awk '$2 == "in" { id = $1; top = $3; line = $0 } END { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", line); print id, top, line }' "$work/list.txt"; }
-message_name() { awk -v id="$1" '$1 == id { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); print; exit }' "$work/list.txt"; }
-list_value() { sed -n 's/^value //p' "$work/list.txt"; }
-
-# settle_list: reads the list until two reads a moment apart agree. The
-# list tells the program about its view from its message loop, after the
-# key or click that moved it: what the program does then (a page of history
-# inserted) comes a moment later.
-settle_list() {
-    local end previous
-    end=$(deadline)
-    sleep 0.5
-    list_read
-    while :; do
-        previous=$(cat "$work/list.txt")
-        sleep 0.5
-        list_read
-        [ "$previous" = "$(cat "$work/list.txt")" ] && return 0
-        [ "$(date +%s)" -le "$end" ] || fail "the list keeps changing"
-    done
-}
-
-# wait_end WHAT: the last message is in view.
-wait_end() {
-    local end
-    end=$(deadline)
-    while :; do
-        settle_list
-        [ "$(last_in_view | cut -d' ' -f1)" = "$(messages_count)" ] && return 0
-        [ "$(date +%s)" -le "$end" ] || fail "$1: the last message is not in view"
-    done
-}
-
-# scroll_up: two pages up from the end, away from both ends of the list.
-scroll_up() {
-    xdotool key End
-    wait_end "End"
-    xdotool key Prior Prior
-    settle_list
-    [ "$(last_in_view | cut -d' ' -f1)" -lt "$(messages_count)" ] || fail "Page Up left the end in view"
-}
 
 [ "$(focus)" = ListMsgsV01 ] || xdotool key Tab
 wait_focus ListMsgsV01 "Tab to the list"

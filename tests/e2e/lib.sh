@@ -1,6 +1,6 @@
 # What the end-to-end tests share: their own Xvfb display and Wine prefix,
-# waits for windows, texts and the keyboard focus, and a minimise and
-# restore as a desktop does them. Sourced; the test sets first:
+# waits for windows, texts and the keyboard focus, what a screen reader reads
+# of the list, and a minimise and restore as a desktop does them. Sourced; the test sets first:
 #   name     its name, the first word of its lines
 #   reader   WindowText.exe
 #   work     its folder, where its prefixes and pictures go
@@ -112,6 +112,35 @@ wait_focus() {
 
 # sizes TITLE: "CLASS<tab>WIDTHxHEIGHT" of the window and of its children.
 sizes() { wine "$reader" --sizes "$1" 2>/dev/null | tr -d '\r'; }
+
+# list_read: what a screen reader reads of the list, into $work/list.txt:
+# "name" and "value" of the list, then "ID in|out TOP BOTTOM NAME" for each
+# message, in view or not, TOP and BOTTOM in the list's client coordinates.
+list_read() { wine "$reader" --list "$title" 2>/dev/null | tr -d '\r' >"$work/list.txt"; }
+messages_count() { grep -c '^[0-9]' "$work/list.txt"; }
+# The first and the last message in view, as "ID TOP NAME".
+first_in_view() { awk '$2 == "in" { id = $1; top = $3; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); print id, top, $0; exit }' "$work/list.txt"; }
+last_in_view() { awk '$2 == "in" { id = $1; top = $3; line = $0 } END { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", line); print id, top, line }' "$work/list.txt"; }
+message_name() { awk -v id="$1" '$1 == id { sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); print; exit }' "$work/list.txt"; }
+list_value() { sed -n 's/^value //p' "$work/list.txt"; }
+
+# settle_list: reads the list until two reads a moment apart agree. The
+# list tells the program about its view from its message loop, after the
+# key or click that moved it: what the program does then (a page of history
+# inserted) comes a moment later.
+settle_list() {
+    local end previous
+    end=$(deadline)
+    sleep 0.5
+    list_read
+    while :; do
+        previous=$(cat "$work/list.txt")
+        sleep 0.5
+        list_read
+        [ "$previous" = "$(cat "$work/list.txt")" ] && return 0
+        [ "$(date +%s)" -le "$end" ] || fail "the list keeps changing"
+    done
+}
 
 geometry() { xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }'; }
 
