@@ -90,7 +90,7 @@ const Line kDays[kArchivePages][kLinesPerDay] = {
          "Jest ich osiem: uśmiech, smutek, wariat, zdziwienie, szeroki uśmiech, hihi, ząb i wow",
          kMichal},
         {"Zosia", "Ząb? <tooth>", kZosia},
-        {"Michał", "Ząb <tooth> Największa ze wszystkich", kMichal},
+        {"Michał", "Ząb <tooth> Największa ikonka ze wszystkich", kMichal},
         {"Zosia", "Ikonka może stać w środku wyrazu?", kZosia},
         {"Michał", "Może: pół<smile>wyrazu", kMichal},
         {"Zosia", "A jak napiszę znacznik, którego nie ma, na przykład <kot>?", kZosia},
