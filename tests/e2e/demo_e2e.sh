@@ -458,8 +458,12 @@ for first_top in "${tops[@]}"; do
 done
 headings=$(grep -c '^[0-9]* [a-z]* [-0-9]* [-0-9]* Archiwum, ' "$work/list.txt")
 [ "$headings" -eq 5 ] || fail "$headings days of history, not 5"
-oldest="Rozmowa z dnia $(date -d '5 days ago' +%d.%m.%Y)"
-message_name 1 | grep -q "^Archiwum, .*, $oldest\$" || fail "the first message is \"$(message_name 1)\", not $oldest"
+# The program dated its archive when it started, a few minutes ago: maybe
+# the day before, just after midnight.
+oldest=$(date -d '5 days ago' +%d.%m.%Y)
+oldest_at_start=$(date -d '5 days ago 15 minutes ago' +%d.%m.%Y)
+message_name 1 | grep -Eq "^Archiwum, .*, Rozmowa z dnia ($oldest|$oldest_at_start)\$" ||
+    fail "the first message is \"$(message_name 1)\", not the day of $oldest"
 say "ok: older history comes in at the top ($loaded pages here, 5 in all), the view stays"
 
 # A message that comes in while the reader is up the list (the menu's
