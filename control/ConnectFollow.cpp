@@ -4,7 +4,6 @@
 
 #include "ListMsgs.h"
 #include "Parts.h"
-#include "platform/Gdi.h"
 
 #include <new>
 
@@ -27,22 +26,7 @@ COLORREF cNewBelowDoorsFromList::BadgeBack() const { return ColorsOf(&list_, nul
 COLORREF cNewBelowDoorsFromList::BadgeText() const { return ColorsOf(&list_, nullptr).listBackground; }
 HDC cNewBelowDoorsFromList::BackBufferDC() const { return list_.backBuffer ? list_.Parts().view.BackBufferDC() : nullptr; }
 
-void cNewBelowDoorsFromList::RepaintArea(const RECT& area) {
-    cListView& view = list_.Parts().view;
-    HDC dc = view.BackBufferDC();
-    if (!dc || !list_.hwnd) return;
-    RECT client;
-    GetClientRect(list_.hwnd, &client);
-    const int p = list_.ScrollPosition();
-    gdi::SavedState saved(dc);
-    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    list_.Parts().platform.FillBackground(dc, area, list_.backgroundBrush);
-    // A host picture that overtakes this paint repaints everything itself.
-    if (!view.PaintBand(dc, client, p, p + area.top, area.bottom - area.top)) {
-        saved.Restore();
-        view.RedrawBackBuffer();
-    }
-}
+void cNewBelowDoorsFromList::RepaintArea(const RECT& area) { list_.Parts().view.RepaintArea(area); }
 
 int cListMsgs::NewBelow() const { return Parts().follow.Count(); }
 

@@ -175,16 +175,35 @@ void cListView::ShiftBackBuffer(int shift) {
 // clipped to them: what a whole repaint would draw there. Anything else
 // (an out-of-date picture, messages that may draw outside their boxes) gets
 // the whole repaint.
+bool cListView::CanRepaintPart(const RECT& client) const {
+    return backBuffer_ && !redrawOff_ && backBufferCurrent_ && doors_.LayoutComplete() &&
+           backBufferPosition_ == ScrollPosition() && client.right <= backBufferWidth_ &&
+           client.bottom <= backBufferHeight_ && !doors_.MayDrawOutsideBoxes();
+}
+
+void cListView::RepaintArea(const RECT& area) {
+    HDC dc = backBufferDC_;
+    if (!dc || !window_) return;
+    RECT client;
+    GetClientRect(window_, &client);
+    const int p = ScrollPosition();
+    gdi::SavedState saved(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    doors_.FillBackground(dc, area);
+    // A host picture that overtakes this paint repaints everything itself.
+    if (!PaintBand(dc, client, p, p + area.top, area.bottom - area.top)) {
+        saved.Restore();
+        RedrawBackBuffer();
+    }
+}
+
 void cListView::RepaintMessages(int first, int last) {
     const int n = static_cast<int>(messages_.size());
     RECT client = {0, 0, 0, 0};
     if (window_) GetClientRect(window_, &client);
     // A client larger than the buffer has parts WM_PAINT draws straight:
     // they need the whole window invalidated.
-    const bool partial = window_ && backBuffer_ && !redrawOff_ && backBufferCurrent_ && doors_.LayoutComplete() &&
-                         backBufferPosition_ == ScrollPosition() && client.right <= backBufferWidth_ &&
-                         client.bottom <= backBufferHeight_ && !doors_.MayDrawOutsideBoxes();
-    if (!partial) {
+    if (!window_ || !CanRepaintPart(client)) {
         RedrawBackBuffer();
         InvalidateView(false);
         return;

@@ -109,6 +109,9 @@ public:
     void ShiftBackBuffer(int shift);
     // Paints messages first..last again (their selection changed).
     void RepaintMessages(int first, int last);
+    // Paints `area` of the back buffer again, clipped to it, over the list's
+    // background (what went away from over the picture, like a badge).
+    void RepaintArea(const RECT& area);
 
     // Where unread messages begin (view/ReadMark.cpp), and placing a
     // message in view (view/MessagePlace.cpp).
@@ -164,6 +167,10 @@ public:
 private:
     // Paints [area] of the client straight into `dc` (no back buffer there).
     void PaintDirect(HDC dc, const RECT& area);
+    // Whether part of the back buffer can be painted again on its own: it
+    // shows the list as it stands at the view's place and covers the client,
+    // and no message draws outside its box.
+    bool CanRepaintPart(const RECT& client) const;
     // The read mark: its rows in the list, painted over what a band drew,
     // and rows of the list painted again in the back buffer.
     bool ReadMarkRows(long long& top, long long& bottom);

@@ -128,10 +128,7 @@ bool cListView::RepaintListRows(long long top, long long bottom) {
     if (!window_) return true;
     RECT client;
     GetClientRect(window_, &client);
-    const bool partial = backBuffer_ && !redrawOff_ && backBufferCurrent_ && doors_.LayoutComplete() &&
-                         backBufferPosition_ == ScrollPosition() && client.right <= backBufferWidth_ &&
-                         client.bottom <= backBufferHeight_ && !doors_.MayDrawOutsideBoxes();
-    if (!partial) {
+    if (!CanRepaintPart(client)) {
         RedrawBackBuffer();
         InvalidateView(false);
         return true;
