@@ -46,3 +46,11 @@ void cListMsgs::OnLButtonDown(WPARAM wParam, LPARAM lParam) { Parts().pointer.On
 void cListMsgs::OnMouseMove(WPARAM, LPARAM lParam) { Parts().pointer.OnMouseMove(lParam); }
 void cListMsgs::OnLButtonUp(WPARAM, LPARAM lParam) { Parts().pointer.OnLButtonUp(lParam); }
 void cListMsgs::OnLButtonDblClk(WPARAM, LPARAM lParam) { Parts().pointer.OnLButtonDblClk(lParam); }
+
+void cListMsgs::SelectRange(ListMsgsPosition anchor, ListMsgsPosition active) {
+    Parts().selection.SelectPlaces(anchor, active, selectionUnit == ListMsgsSelect::Characters);
+}
+
+bool cListMsgs::GetSelectionRange(ListMsgsPosition& anchor, ListMsgsPosition& active) const {
+    return Parts().selection.Ends(anchor, active);
+}

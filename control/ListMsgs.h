@@ -32,6 +32,11 @@ struct ListMsgsMessage {
 // original behaviour), or only when the view showed the end before it.
 enum class ListMsgsFollow { Always, AtEnd };
 
+// What a drag selects: whole elements (words, runs of spaces, emoticons,
+// the title and the time; the original behaviour), or characters, as a
+// text view does (the title and the time still as wholes).
+enum class ListMsgsSelect { Words, Characters };
+
 // Thrown when the control's window cannot be created.
 class cError {
 public:
@@ -104,6 +109,13 @@ public:
     // when it comes within a page of the top (NearTop()).
     void (*viewCallback)(void* context, cListMsgs* control) = nullptr;
     void* viewContext = nullptr;
+    // What a drag, Shift+click and the Shift keys select (see ListMsgsSelect).
+    ListMsgsSelect selectionUnit = ListMsgsSelect::Words;
+    // True: a copy's text holds the headers and the bodies' markup source
+    // (the original behaviour). False: the text as the reader sees it, a
+    // block per message that starts "[hh:mm] Title: ", tags left out,
+    // emoticons as their tags, links followed by their targets.
+    bool copyMarkup = true;
 
     cListMsgs(HWND parent, HINSTANCE instance);
     ~cListMsgs();
@@ -285,6 +297,14 @@ public:
     // The same as UTF-16; bytes that are no UTF-8 (UTF-8 mode) come out as U+FFFD.
     int GetSelectedTextW(std::wstring& out);
     void CopySelection();
+    // Selects from `anchor` to `active` (either may come first) in the
+    // selection unit: by characters exactly, by words out to the whole
+    // elements the two places lie in; the view does not move. Places out
+    // of range are kept to the list and to their message.
+    void SelectRange(ListMsgsPosition anchor, ListMsgsPosition active);
+    // The selection's anchor and active end (the end the pointer or the
+    // Shift keys move); false with no selection.
+    bool GetSelectionRange(ListMsgsPosition& anchor, ListMsgsPosition& active) const;
 
     // The picture no longer matches the list until the next repaint.
     void PictureChanged();

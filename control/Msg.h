@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -288,6 +289,29 @@ public:
 static_assert(ItemKind::Link < 8, "an element's kinds take three bits");
 static_assert(sizeof(cMsgItem) == 32, "an element takes 32 bytes");
 
+// Places in a message where a selection by characters starts or ends:
+// before the title, before the time stamp, or before byte n of the body
+// (n from 0 to the body's length); None where there is no such selection.
+struct MsgPlace {
+    enum : int { Title = -2, Time = -1, None = INT_MIN };
+};
+
+// A place in the list where a selection starts or ends: in message
+// `message`, before its title (place MsgPlace::Title), before its time
+// stamp (MsgPlace::Time) or before byte `place` of its body (0 up to the
+// body's length, which stands after its last byte).
+struct ListMsgsPosition {
+    int message = -1;
+    int place = 0;
+};
+inline bool operator<(const ListMsgsPosition& a, const ListMsgsPosition& b) {
+    return a.message < b.message || (a.message == b.message && a.place < b.place);
+}
+inline bool operator==(const ListMsgsPosition& a, const ListMsgsPosition& b) {
+    return a.message == b.message && a.place == b.place;
+}
+inline bool operator!=(const ListMsgsPosition& a, const ListMsgsPosition& b) { return !(a == b); }
+
 class cMsg {
 public:
     int index = 0;
@@ -301,6 +325,12 @@ public:
     RECT bodyRect = {0, 0, 0, 0};
     int selFirst = -1;
     int selLast = -1;
+    // A selection by characters selects the places [selFromPlace,
+    // selToPlace) of the message, and selFirst..selLast are the elements
+    // they touch (the first and the last maybe in part); both None when
+    // the elements selFirst..selLast are selected whole.
+    int selFromPlace = MsgPlace::None;
+    int selToPlace = MsgPlace::None;
     // Set when an emoticon element is added: the animation passes over the
     // elements of messages without one, however many they hold.
     bool hasEmoticons = false;
@@ -368,8 +398,28 @@ public:
 
     bool IsSelected(int itemIndex) const;
     int ItemCount() const { return static_cast<int>(items.size()); }
-    // Keeps the selection range inside the item list after a re-layout.
+    // Keeps the selection range inside the item list after a re-layout; a
+    // selection by characters takes its elements from its places again.
     void ClampSelection();
+
+    // Selection by characters (MsgPlace). The places element i spans,
+    // [from, to): the title [Title, Time), the time [Time, 0), a body
+    // element its source (a word its text, an emoticon its tag, a line
+    // break its character); false for an index out of range.
+    bool ItemSpan(int i, int& from, int& to) const;
+    // A place kept within the message: the title's up to the body's end.
+    int ClampPlace(int place) const;
+    // Selects the places [from, to) (kept to the message): selFromPlace and
+    // selToPlace, and selFirst..selLast the elements the stretch touches
+    // (-1 when it touches none, tags alone); from >= to selects nothing.
+    // True when any of the four changed.
+    bool SelectPlaces(int from, int to);
+    // Selects elements first..last whole (-1, -1: none), as the original
+    // selection does; true when anything changed.
+    bool SelectItems(int first, int last);
+    // The part [from, to) of element i's span that is selected: its whole
+    // span when the elements are selected whole; false when none is.
+    bool SelectedPart(int i, int& from, int& to) const;
 
 private:
     void Build(const char* title, const char* body, const std::string& timeStamp, int width);

@@ -80,14 +80,12 @@ void cListSelection::Clear() {
     int changedFirst = -1, changedLast = -1;
     if (markedFirst_ >= 0) {
         for (int e = markedFirst_; e <= markedLast_ && e < n; ++e) {
-            cMsg& msg = messages[e];
-            if (msg.selFirst == -1 && msg.selLast == -1) continue;
-            msg.selFirst = msg.selLast = -1;
-            Include(e, changedFirst, changedLast);
+            if (messages[e].SelectItems(-1, -1)) Include(e, changedFirst, changedLast);
         }
     }
     markedFirst_ = markedLast_ = -1;
     anchorAtLast_ = false;
+    ForgetPlaces();
     s_.selFirstMsg = s_.selLastMsg = s_.selFirstItem = s_.selLastItem = -1;
     doors_.RepaintMessages(changedFirst, changedLast);
     if (changedFirst >= 0) doors_.AnnounceSelection();
@@ -150,6 +148,11 @@ void cListSelection::SetDragRanges() {
 }
 
 void cListSelection::ApplyDragRanges(int& changedFirst, int& changedLast) {
+    ForgetPlaces();
+    ApplyElementRanges(changedFirst, changedLast);
+}
+
+void cListSelection::ApplyElementRanges(int& changedFirst, int& changedLast) {
     std::deque<cMsg>& messages = doors_.Messages();
     changedFirst = changedLast = -1;
     int n = static_cast<int>(messages.size());
@@ -157,11 +160,7 @@ void cListSelection::ApplyDragRanges(int& changedFirst, int& changedLast) {
     int first = empty ? -1 : s_.dragFirstMsg;
     int last = empty ? -1 : std::min(s_.dragLastMsg, n - 1);
     auto set = [&](int e, int from, int to) {
-        cMsg& msg = messages[e];
-        if (msg.selFirst == from && msg.selLast == to) return;
-        msg.selFirst = from;
-        msg.selLast = to;
-        Include(e, changedFirst, changedLast);
+        if (messages[e].SelectItems(from, to)) Include(e, changedFirst, changedLast);
     };
     if (markedFirst_ >= 0) {
         for (int e = markedFirst_; e <= markedLast_ && e < n; ++e)
@@ -192,6 +191,10 @@ void cListSelection::MessagesInserted(int at, int count, int fromY, int height) 
     follow(s_.selFirstMsg);
     follow(s_.selLastMsg);
     follow(s_.pressedLinkMsg);
+    if (HasPlaces()) {
+        follow(placeAnchor_.message);
+        follow(placeActive_.message);
+    }
     // The anchor is a point of the list, not of the window.
     if (s_.anchorY >= fromY) s_.anchorY += height;
 }

@@ -98,10 +98,38 @@ public:
     void SetAnchorAtLast(bool last) { anchorAtLast_ = last; }
     bool AnchorAtLast() const { return anchorAtLast_; }
 
+    // A selection kept as places (input/PlaceSelection.cpp): from `anchor`
+    // to `active`, either first, by characters exactly or by words out to
+    // the whole elements the places lie in. The places are kept (an empty
+    // stretch too: the keys go on from it) until the selection is cleared
+    // or made otherwise. Messages and places out of range are kept to the
+    // store and their message. [changedFirst, changedLast] spans the
+    // messages whose range changed (-1 when none did); nothing is painted.
+    void SelectPlaces(ListMsgsPosition anchor, ListMsgsPosition active, bool characters, int& changedFirst,
+                      int& changedLast);
+    // The same, painting what changed and telling screen readers.
+    void SelectPlaces(ListMsgsPosition anchor, ListMsgsPosition active, bool characters);
+    bool HasPlaces() const { return placeAnchor_.message >= 0; }
+    bool PlacesByCharacters() const { return placesByCharacters_; }
+    // The selection's anchor and active end as places, whichever way it was
+    // made (a drag or a double click by elements counts from the edges of
+    // its first and last elements); false with no selection.
+    bool Ends(ListMsgsPosition& anchor, ListMsgsPosition& active) const;
+
 private:
     cInputDoors& doors_;
     cSelectionState s_;
     int markedFirst_ = -1;
     int markedLast_ = -1;
     bool anchorAtLast_ = false;
+    ListMsgsPosition placeAnchor_;
+    ListMsgsPosition placeActive_;
+    bool placesByCharacters_ = false;
+
+    void ForgetPlaces() {
+        placeAnchor_ = placeActive_ = ListMsgsPosition();
+        placesByCharacters_ = false;
+    }
+    // ApplyDragRanges without forgetting the places.
+    void ApplyElementRanges(int& changedFirst, int& changedLast);
 };

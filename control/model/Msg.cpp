@@ -1,6 +1,7 @@
 // Message records: items and their appenders, construction, the first layout.
 #include "Msg.h"
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <new>
@@ -292,6 +293,10 @@ int cMsg::Layout(int layoutWidth, int layoutTop, cMeasurer& measurer) {
 // Pieces come and go with every layout, so a range kept from before may point
 // past the end of the list.
 void cMsg::ClampSelection() {
+    if (selFromPlace != MsgPlace::None) {
+        SelectPlaces(selFromPlace, selToPlace);
+        return;
+    }
     if (selFirst == -1 || selLast == -1) return;
     int last = ItemCount() - 1;
     if (selLast > last) selLast = last;
@@ -381,4 +386,71 @@ bool cMsg::IntersectsBand(int bandTop, int bandHeight) const {
     int bandBottom = bandTop + bandHeight;
     return (bandTop <= top && top <= bandBottom) || (bandTop <= bottom && bottom <= bandBottom) ||
            (top <= bandTop && bandBottom <= bottom);
+}
+
+bool cMsg::ItemSpan(int i, int& from, int& to) const {
+    if (i < 0 || i >= ItemCount()) return false;
+    if (i == 0 || items[i].kind == ItemKind::Title) {
+        from = MsgPlace::Title;
+        to = MsgPlace::Time;
+    } else if (i == 1 || items[i].kind == ItemKind::Time) {
+        from = MsgPlace::Time;
+        to = 0;
+    } else {
+        const int length = static_cast<int>(body.size());
+        from = std::max(0, std::min(items[i].sourceStart, length));
+        to = std::max(from, std::min(items[i].sourceStart + std::max(items[i].sourceLength, 0), length));
+    }
+    return true;
+}
+
+int cMsg::ClampPlace(int place) const {
+    return std::max<int>(MsgPlace::Title, std::min(place, static_cast<int>(body.size())));
+}
+
+bool cMsg::SelectPlaces(int from, int to) {
+    from = ClampPlace(from);
+    to = ClampPlace(to);
+    if (from >= to) return SelectItems(-1, -1);
+    int first = -1, last = -1;
+    const int count = ItemCount();
+    if (from == MsgPlace::Title && to == static_cast<int>(body.size())) {
+        // A whole message, as in the middle of a long selection: no walk.
+        if (count > 0) {
+            first = 0;
+            last = count - 1;
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            int spanFrom = 0, spanTo = 0;
+            ItemSpan(i, spanFrom, spanTo);
+            if (spanFrom >= to) break;
+            if (spanTo <= from || spanFrom == spanTo) continue;
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    const bool changed = selFirst != first || selLast != last || selFromPlace != from || selToPlace != to;
+    selFirst = first;
+    selLast = last;
+    selFromPlace = from;
+    selToPlace = to;
+    return changed;
+}
+
+bool cMsg::SelectItems(int first, int last) {
+    const bool changed =
+        selFirst != first || selLast != last || selFromPlace != MsgPlace::None || selToPlace != MsgPlace::None;
+    selFirst = first;
+    selLast = last;
+    selFromPlace = selToPlace = MsgPlace::None;
+    return changed;
+}
+
+bool cMsg::SelectedPart(int i, int& from, int& to) const {
+    if (!IsSelected(i) || !ItemSpan(i, from, to)) return false;
+    if (selFromPlace == MsgPlace::None) return true;
+    from = std::max(from, selFromPlace);
+    to = std::min(to, selToPlace);
+    return from < to;
 }

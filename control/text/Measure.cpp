@@ -168,6 +168,51 @@ int cMeasurer::FirstGrapheme(const char* text, int length) {
     }
 }
 
+void cMeasurer::CaretStops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs) {
+    offsets.assign(1, 0);
+    xs.assign(1, 0);
+    if (length <= 0) return;
+    if (!utf8_) {
+        charactersMeasured += length;
+        std::vector<INT> extents(static_cast<size_t>(length), 0);
+        SIZE size = {0, 0};
+        if (!GetTextExtentExPointA(dc_, text, length, 0, nullptr, extents.data(), &size)) {
+            offsets.push_back(length);
+            xs.push_back(Measure(text, length).cx);
+            return;
+        }
+        for (int i = 0; i < length; ++i) {
+            // The lead byte of a double-byte character is no place of its own.
+            if (i + 1 < length && IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
+                ++i;
+                if (i >= length) break;
+            }
+            offsets.push_back(i + 1);
+            xs.push_back(extents[static_cast<size_t>(i)]);
+        }
+        // The run is drawn as wide as it measures.
+        xs.back() = Measure(text, length).cx;
+        return;
+    }
+    Decode(text, length);
+    const int n = static_cast<int>(wide_.size());
+    long long sum = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && breaks_.charStop[i]) {
+            offsets.push_back(offsets_[i]);
+            xs.push_back(static_cast<int>(sum));
+        }
+        sum += breaks_.widths[i];
+    }
+    const int width = Measure(text, length).cx;
+    // Shaping may make the run narrower or wider than its characters' sum:
+    // the carets are spread over the width it is drawn in.
+    if (sum > 0 && sum != width)
+        for (size_t k = 1; k < xs.size(); ++k) xs[k] = static_cast<int>(xs[k] * static_cast<long long>(width) / sum);
+    offsets.push_back(length);
+    xs.push_back(width);
+}
+
 int cMeasurer::FitAtWrap(const char* text, int length, int maxWidth) {
     return CutUtf8(text, length, maxWidth, true);
 }
