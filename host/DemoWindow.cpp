@@ -312,6 +312,21 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case IDM_EXIT:
             DestroyWindow(window);
             return 0;
+        case IDM_SELECTCHARACTERS:
+            // A drag selects characters, as in a text view, or whole words.
+            if (control) {
+                const bool characters = control->selectionUnit != ListMsgsSelect::Characters;
+                control->selectionUnit = characters ? ListMsgsSelect::Characters : ListMsgsSelect::Words;
+                CheckMenuItem(GetMenu(window), IDM_SELECTCHARACTERS, characters ? MF_CHECKED : MF_UNCHECKED);
+            }
+            return 0;
+        case IDM_COPYMARKUP:
+            // A copy holds the markup source, or the text as it reads.
+            if (control) {
+                control->copyMarkup = !control->copyMarkup;
+                CheckMenuItem(GetMenu(window), IDM_COPYMARKUP, control->copyMarkup ? MF_CHECKED : MF_UNCHECKED);
+            }
+            return 0;
         case IDM_ADDMESSAGE:
             // A message from someone else: shown only if the reader is at the end.
             if (control) {
