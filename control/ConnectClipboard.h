@@ -13,6 +13,7 @@ public:
     bool Utf8() const override;
     bool IsEmoticon(const std::string& name) override;
     size_t LongestEmoticonName() const override;
+    bool CopyMarkup() const override;
 
 private:
     cListMsgs& list_;
