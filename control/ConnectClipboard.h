@@ -14,6 +14,7 @@ public:
     bool IsEmoticon(const std::string& name) override;
     size_t LongestEmoticonName() const override;
     bool CopyMarkup() const override;
+    bool SelectedByCharacters() const override;
 
 private:
     cListMsgs& list_;

@@ -57,12 +57,10 @@ CopiedMessage CopiedPart(const cMsg& msg) {
     return part;
 }
 
-// A message in the range that a selection by characters does not reach
-// (only tags of it, or nothing, lie between its ends) gives nothing, not
-// even a line end.
-bool Skipped(const cMsg& msg, const CopiedMessage& part) {
-    return msg.selFromPlace != MsgPlace::None && !part.touched;
-}
+// A message at an end of a selection by characters that the selection does
+// not reach (only tags of it, or nothing, lie between its ends) gives
+// nothing, not even a line end.
+bool Skipped(bool byCharacters, const CopiedMessage& part) { return byCharacters && !part.touched; }
 
 // A movable block holding `bytes` and a NUL; null when there is no memory.
 HGLOBAL MakeBlock(const std::string& bytes) {
@@ -134,13 +132,14 @@ int cListClipboard::SelectedText(std::string& out) const {
     int first = std::max(s_.selFirstMsg, 0);
     int last = std::min(s_.selLastMsg, n - 1);
     const bool markup = doors_.CopyMarkup();
+    const bool byCharacters = doors_.SelectedByCharacters();
     try {
         std::string text;
         bool anyBlock = false;
         for (int i = first; i <= last; ++i) {
             const cMsg& msg = messages[i];
             if (markup) {
-                if (Skipped(msg, CopiedPart(msg))) continue;
+                if (Skipped(byCharacters, CopiedPart(msg))) continue;
                 msg.GetSelectedText(text);
                 out += text;
                 out += '\n';
@@ -168,9 +167,10 @@ std::vector<CopiedMessage> cListClipboard::CopiedMessages() const {
     int n = static_cast<int>(messages.size());
     int first = std::max(s_.selFirstMsg, 0);
     int last = std::min(s_.selLastMsg, n - 1);
+    const bool byCharacters = doors_.SelectedByCharacters();
     for (int i = first; i <= last; ++i) {
         CopiedMessage part = CopiedPart(messages[i]);
-        if (!Skipped(messages[i], part)) parts.push_back(part);
+        if (!Skipped(byCharacters, part)) parts.push_back(part);
     }
     return parts;
 }

@@ -30,6 +30,8 @@ struct cClipboardDoors {
     // True: the text formats hold headers and markup source; false: the
     // text as the reader sees it (clipboard/ReadableText.h).
     virtual bool CopyMarkup() const = 0;
+    // Whether the selection was made by characters (input/Selection.h).
+    virtual bool SelectedByCharacters() const = 0;
 
 protected:
     ~cClipboardDoors() = default;
