@@ -48,6 +48,11 @@ const CharsCase charsCases[] = {
      u8"to <b>gruby</b> tekst", u8"to <b>gruby</b> tekst"},
     {"Emoticon", {styled}, 0, Before(u8"<smile>"), 0, After(u8"<smile>"), u8"<smile>", u8"<smile>",
      u8"&lt;smile&gt;"},
+    // Places a host gives inside an emoticon's tag take the emoticon whole.
+    {"FromInsideAnEmoticonsTag", {styled}, 0, Before(u8"mile>"), 0, After(u8" i"), u8"<smile> i",
+     u8"<smile> i", u8"&lt;smile&gt; i"},
+    {"ToInsideAnEmoticonsTag", {styled}, 0, Before(u8"tekst"), 0, After(u8"<sm"), u8"tekst <smile>",
+     u8"tekst <smile>", u8"tekst &lt;smile&gt;"},
     {"PartOfALink", {styled}, 0, Before(u8"dno"), 0, After(u8"dnoś"), u8"dnoś", u8"odnośnik",
      u8"<a href=\"http://przyklad.pl\">dnoś</a>"},
     {"LinkWhoseWordsAreItsTarget", {{"Ala", u8"zobacz <a http://x.pl>http://x.pl</a> teraz"}}, 0,

@@ -42,6 +42,8 @@ const ReadCase readCases[] = {
     {"PartOfAWord", {styled}, 0, Before(u8"tek"), 0, After(u8"tek"), u8"{T0} Ala: tekst", u8"{T0} Ala: tek"},
     {"Emoticon", {styled}, 0, Before(u8"<smile>"), 0, After(u8"<smile>"), u8"{T0} Ala: <smile>",
      u8"{T0} Ala: <smile>"},
+    {"EndsInsideAnEmoticonsTag", {styled}, 0, Before(u8"mile>"), 0, After(u8"<sm"), u8"{T0} Ala: <smile>",
+     u8"{T0} Ala: <smile>"},
     {"PartOfALinkThatDiffers", {styled}, 0, Before(u8"odno"), 0, After(u8"odno"),
      u8"{T0} Ala: odnośnik (http://przyklad.pl)", u8"{T0} Ala: odno (http://przyklad.pl)"},
     {"LinkWhoseWordsAreItsTarget",

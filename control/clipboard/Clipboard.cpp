@@ -44,8 +44,13 @@ CopiedMessage CopiedPart(const cMsg& msg) {
         part.withTime = from <= MsgPlace::Time && to > MsgPlace::Time;
         part.from = clampToBody(from);
         part.to = std::max(part.from, clampToBody(to));
-        int lastFrom = 0, lastTo = 0;
-        part.toEnd = last == count - 1 && msg.ItemSpan(last, lastFrom, lastTo) && to >= lastTo;
+        // An emoticon is one character: an end inside its tag takes it whole.
+        int spanFrom = 0, spanTo = 0;
+        if (msg.items[first].kind == ItemKind::Emoticon && msg.ItemSpan(first, spanFrom, spanTo))
+            part.from = std::min(part.from, spanFrom);
+        if (msg.items[last].kind == ItemKind::Emoticon && msg.ItemSpan(last, spanFrom, spanTo))
+            part.to = std::max(part.to, spanTo);
+        part.toEnd = last == count - 1 && msg.ItemSpan(last, spanFrom, spanTo) && to >= spanTo;
         return part;
     }
     part.withTitle = first == 0;
@@ -139,7 +144,7 @@ int cListClipboard::SelectedText(std::string& out) const {
         for (int i = first; i <= last; ++i) {
             const cMsg& msg = messages[i];
             if (markup) {
-                if (Skipped(byCharacters, CopiedPart(msg))) continue;
+                if (byCharacters && Skipped(byCharacters, CopiedPart(msg))) continue;
                 msg.GetSelectedText(text);
                 out += text;
                 out += '\n';
