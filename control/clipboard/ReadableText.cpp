@@ -64,7 +64,7 @@ struct OpenLink {
         targetAt = std::string::npos;
     }
     void Finish(std::string& out) {
-        if (targetAt != std::string::npos && Trimmed(words) != target)
+        if (targetAt != std::string::npos && !target.empty() && Trimmed(words) != target)
             out.insert(targetAt, " (" + std::string(target) + ")");
         targetAt = std::string::npos;
     }

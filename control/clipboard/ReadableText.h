@@ -16,7 +16,7 @@
 // shown words (spaces around them aside) are not its target is followed,
 // after the last of its words the stretch holds, by " (target)"; once,
 // however many of its words the stretch takes, and not at all when it
-// takes none of them.
+// takes none of them or the link has no target.
 std::string ReadableStretch(std::string_view body, int from, int to);
 
 // One message's block: its time stamp, its title with a colon after it
