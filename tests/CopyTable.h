@@ -129,7 +129,9 @@ public:
 
     void Start(Encoding e) {
         encoding = e;
-        if (e == Encoding::Utf8) ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+        if (e == Encoding::Utf8) {
+            ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+        }
         style = AddStyle();
         control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
         ASSERT_TRUE(PutClipboardText(parent, "earlier clipboard text"));

@@ -97,7 +97,9 @@ TEST_P(CharsCopy, EveryFormatHoldsTheSelectedSource) {
     control->selectionUnit = unit;
     control->SelectRange(Position(c.fromMessage, c.from), Position(c.toMessage, c.to));
     ExpectTexts(unit == ListMsgsSelect::Characters ? c.byCharacters : c.byWords);
-    if (unit == ListMsgsSelect::Characters) EXPECT_EQ(ClipboardHtmlFragment(), WithTimes(c.html, *control));
+    if (unit == ListMsgsSelect::Characters) {
+        EXPECT_EQ(ClipboardHtmlFragment(), WithTimes(c.html, *control));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CharsCopy,
