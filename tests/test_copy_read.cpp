@@ -167,6 +167,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadCopyByElements,
                              return std::string(std::get<0>(info.param).name) + "_" + Name(std::get<1>(info.param));
                          });
 
+// The stretch as a pure function, at the edges of the markup.
+TEST(ReadableStretch, ReadsTheMarkupAsTheParserDoes) {
+    struct Case {
+        const char* name;
+        std::string body;
+        int from, to;  // -1: the body's end
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a '<' before a tag", "x<<b>y</b>", 0, -1, "x<y"},
+        {"a '<' inside a link's target", "<a x<y>link</a>", 0, -1, "link (x<y)"},
+        {"tag names that style nothing", "<col> <b > <a>", 0, -1, "<col> <b > <a>"},
+        {"line breaks kept, blank lines too", "a\n\nb", 0, -1, "a\n\nb"},
+        {"an end inside a tag", "ab<b>cd", 1, 4, "b"},
+        {"a start inside a tag", "ab<b>cd", 3, -1, "cd"},
+        {"nothing between the ends", "abc", 2, 2, ""},
+        {"ends the wrong way round", "abc", 2, 1, ""},
+        {"ends outside the body", "abc", -5, 99, "abc"},
+        {"leading spaces only", "   ", 0, -1, ""},
+        {"a link's spaces aside", "<a t> t </a>", 0, -1, " t "},
+        {"the target after the link's last taken word", "<a t>x y </a>z", 0, -1, "x y (t) z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int to = c.to < 0 ? static_cast<int>(c.body.size()) : c.to;
+        EXPECT_EQ(ReadableStretch(c.body, c.from, to), c.expected);
+    }
+}
+
+// Without links, the whole body read as the reader sees it is what the
+// parser's elements show, one after another: the two read the markup alike.
+class ReadableAgreesWithTheParser : public CopyTableTest {};
+
+TEST_F(ReadableAgreesWithTheParser, OnRandomMarkup) {
+    Start(Encoding::Ansi);
+    const char* const pieces[] = {"x",  "kot", " ",     "  ",    "\n",      "<",     ">",    "<b>",
+                                  "</b>", "<i>", "</u>", "<col ff0000>", "</col>", "<smile>", "<frown>", "</a>",
+                                  "<u", "b>",  "<col", "<>"};
+    const int pieceCount = static_cast<int>(sizeof pieces / sizeof pieces[0]);
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7fff);
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string body;
+        const int count = 1 + next() % 12;
+        for (int k = 0; k < count; ++k) body += pieces[next() % pieceCount];
+        control->AddMessage("Ala", body.c_str(), style);
+        const cMsg& msg = control->messages.back();
+        std::string shown;
+        for (int i = 2; i < msg.ItemCount(); ++i) {
+            const cMsgItem& item = msg.items[i];
+            shown += msg.body.substr(static_cast<size_t>(item.sourceStart), static_cast<size_t>(item.sourceLength));
+        }
+        EXPECT_EQ(ReadableStretch(msg.body, 0, static_cast<int>(msg.body.size())), shown) << "body: " << body;
+    }
+}
+
 // The readable stretch reads each body byte a bounded number of times, a
 // link left open and '<'s that never close included: twice the messages or
 // twice the body, at most a little over twice the work.
