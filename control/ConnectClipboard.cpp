@@ -9,6 +9,11 @@
 const std::deque<cMsg>& cClipboardDoorsFromList::Messages() const { return list_.messages; }
 HWND cClipboardDoorsFromList::Window() const { return list_.hwnd; }
 bool cClipboardDoorsFromList::Utf8() const { return list_.TextEncoding() == CP_UTF8; }
+bool cClipboardDoorsFromList::CopyMarkup() const { return list_.copyMarkup; }
+bool cClipboardDoorsFromList::SelectedByCharacters() const {
+    const cListSelection& selection = list_.Parts().selection;
+    return selection.HasPlaces() && selection.PlacesByCharacters();
+}
 bool cClipboardDoorsFromList::IsEmoticon(const std::string& name) { return list_.FindEmoticon(name) != nullptr; }
 
 size_t cClipboardDoorsFromList::LongestEmoticonName() const {

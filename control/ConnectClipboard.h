@@ -13,6 +13,8 @@ public:
     bool Utf8() const override;
     bool IsEmoticon(const std::string& name) override;
     size_t LongestEmoticonName() const override;
+    bool CopyMarkup() const override;
+    bool SelectedByCharacters() const override;
 
 private:
     cListMsgs& list_;

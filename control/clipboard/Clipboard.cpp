@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard/ReadableText.h"
 #include "text/TextEncoding.h"
 
 namespace {
@@ -19,7 +20,10 @@ const UINT copyCommand = 200;
 // The body stretch runs from where the first selected element stands in the
 // source to where the last one ends; elements without a text span (emoticons,
 // line breaks) are placed by their source, so the stretch never runs
-// backwards or outside the body.
+// backwards or outside the body. A selection by characters takes its places
+// instead: the title and the time when it starts before them, the source
+// between its ends (the tags there included), and a line end when it takes
+// the last element to its end.
 CopiedMessage CopiedPart(const cMsg& msg) {
     CopiedMessage part;
     part.title = msg.title;
@@ -30,17 +34,38 @@ CopiedMessage CopiedPart(const cMsg& msg) {
     int count = msg.ItemCount();
     last = std::min(last, count - 1);
     if (first < 0 || first > last) return part;
+    part.touched = true;
 
-    part.withTitle = first == 0;
-    part.withTime = first <= 1 && 1 <= last;
     const int bodyLength = static_cast<int>(msg.body.size());
     auto clampToBody = [&](int offset) { return std::max(0, std::min(offset, bodyLength)); };
+    if (msg.selFromPlace != MsgPlace::None) {
+        const int from = msg.selFromPlace, to = msg.selToPlace;
+        part.withTitle = from <= MsgPlace::Title && to > MsgPlace::Title;
+        part.withTime = from <= MsgPlace::Time && to > MsgPlace::Time;
+        part.from = clampToBody(from);
+        part.to = std::max(part.from, clampToBody(to));
+        // An emoticon is one character: an end inside its tag takes it whole.
+        int spanFrom = 0, spanTo = 0;
+        if (msg.items[first].kind == ItemKind::Emoticon && msg.ItemSpan(first, spanFrom, spanTo))
+            part.from = std::min(part.from, spanFrom);
+        if (msg.items[last].kind == ItemKind::Emoticon && msg.ItemSpan(last, spanFrom, spanTo))
+            part.to = std::max(part.to, spanTo);
+        part.toEnd = last == count - 1 && msg.ItemSpan(last, spanFrom, spanTo) && to >= spanTo;
+        return part;
+    }
+    part.withTitle = first == 0;
+    part.withTime = first <= 1 && 1 <= last;
     part.from = first <= 2 ? 0 : clampToBody(msg.items[first].sourceStart);
     if (last >= 2)
         part.to = clampToBody(msg.items[last].sourceStart + msg.items[last].sourceLength);
     part.toEnd = last == count - 1;
     return part;
 }
+
+// A message at an end of a selection by characters that the selection does
+// not reach (only tags of it, or nothing, lie between its ends) gives
+// nothing, not even a line end.
+bool Skipped(bool byCharacters, const CopiedMessage& part) { return byCharacters && !part.touched; }
 
 // A movable block holding `bytes` and a NUL; null when there is no memory.
 HGLOBAL MakeBlock(const std::string& bytes) {
@@ -111,12 +136,25 @@ int cListClipboard::SelectedText(std::string& out) const {
     int n = static_cast<int>(messages.size());
     int first = std::max(s_.selFirstMsg, 0);
     int last = std::min(s_.selLastMsg, n - 1);
+    const bool markup = doors_.CopyMarkup();
+    const bool byCharacters = doors_.SelectedByCharacters();
     try {
         std::string text;
+        bool anyBlock = false;
         for (int i = first; i <= last; ++i) {
-            messages[i].GetSelectedText(text);
-            out += text;
-            out += '\n';
+            const cMsg& msg = messages[i];
+            if (markup) {
+                if (byCharacters && Skipped(byCharacters, CopiedPart(msg))) continue;
+                msg.GetSelectedText(text);
+                out += text;
+                out += '\n';
+                continue;
+            }
+            const CopiedMessage part = CopiedPart(msg);
+            if (!part.touched) continue;
+            if (anyBlock) out += '\n';
+            out += ReadableBlock(part);
+            anyBlock = true;
         }
     } catch (const std::bad_alloc&) {
         out.clear();
@@ -134,7 +172,11 @@ std::vector<CopiedMessage> cListClipboard::CopiedMessages() const {
     int n = static_cast<int>(messages.size());
     int first = std::max(s_.selFirstMsg, 0);
     int last = std::min(s_.selLastMsg, n - 1);
-    for (int i = first; i <= last; ++i) parts.push_back(CopiedPart(messages[i]));
+    const bool byCharacters = doors_.SelectedByCharacters();
+    for (int i = first; i <= last; ++i) {
+        CopiedMessage part = CopiedPart(messages[i]);
+        if (!Skipped(byCharacters, part)) parts.push_back(part);
+    }
     return parts;
 }
 

@@ -27,6 +27,11 @@ struct cClipboardDoors {
     // such name (longer names need no asking).
     virtual bool IsEmoticon(const std::string& name) = 0;
     virtual size_t LongestEmoticonName() const = 0;
+    // True: the text formats hold headers and markup source; false: the
+    // text as the reader sees it (clipboard/ReadableText.h).
+    virtual bool CopyMarkup() const = 0;
+    // Whether the selection was made by characters (input/Selection.h).
+    virtual bool SelectedByCharacters() const = 0;
 
 protected:
     ~cClipboardDoors() = default;
@@ -38,7 +43,8 @@ public:
     cListClipboard(const cListClipboard&) = delete;
     cListClipboard& operator=(const cListClipboard&) = delete;
 
-    // The selection as source text; 0, 1 with no messages, -1 when memory ran out.
+    // The selection as source text, or as the reader sees it when the list
+    // copies no markup; 0, 1 with no messages, -1 when memory ran out.
     int SelectedText(std::string& out) const;
     // The same as UTF-16; bytes that are no UTF-8 (UTF-8 mode) come out as U+FFFD.
     int SelectedTextW(std::wstring& out) const;

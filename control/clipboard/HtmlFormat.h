@@ -23,6 +23,8 @@ struct CopiedMessage {
     int to = 0;
     // The selection reaches the message's last element, so a line ends here.
     bool toEnd = false;
+    // The selection holds an element of the message, whole or in part.
+    bool touched = false;
 };
 
 // True for a tag name the control draws as an emoticon; empty: none is.
