@@ -262,3 +262,52 @@ TEST_F(CharPaint, AStretchOverMessagesSelectsTheMiddleWhole) {
         EXPECT_EQ(BackBufferPixels(*control), expected.Pixels());
     }
 }
+
+TEST_F(CharPaint, TheAnimationShowsSelectedOnlyTheEmoticonsInTheStretch) {
+    struct Stretch {
+        const char* from;  // the stretch starts at this text...
+        const char* to;    // ...and ends after this one
+        bool first, second;
+    };
+    const Stretch stretches[] = {
+        {"ab", "c", true, false}, {"bc", "d", false, true}, {"b", "d", true, true}, {"c", "c", false, false},
+        {"e", "e", false, false},
+    };
+    for (const Stretch& c : stretches) {
+        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        Start(false, 300);
+        control->RegisterEmoticon("moving", RecordingPicture, 2, 3, 16, 16);
+        control->AddMessage("Ala:", "ab <moving> bc <moving> de", style);
+        const cMsg& msg = Msg(0);
+        const int from = static_cast<int>(msg.body.find(c.from));
+        const int to = static_cast<int>(msg.body.rfind(c.to) + std::string(c.to).size());
+        control->SelectRange({0, from}, {0, to});
+        ShowWindow(parent, SW_SHOWNA);
+        PumpMessages();
+        std::vector<RECT> cells;
+        for (const cMsgItem& item : msg.items) {
+            if (item.kind != ItemKind::Emoticon) continue;
+            const int x = msg.bodyRect.left + item.x, y = msg.top - ScrollPos() + msg.bodyRect.top + item.y;
+            cells.push_back({x, y, x + item.emoticon->width, y + item.emoticon->height});
+        }
+        ASSERT_EQ(cells.size(), 2u);
+        // Painted over first, so that only the tick can give the cells their colour.
+        HDC back = control->Parts().view.BackBufferDC();
+        for (const RECT& cell : cells) {
+            HBRUSH brush = CreateSolidBrush(0x00123456);
+            FillRect(back, &cell, brush);
+            DeleteObject(brush);
+        }
+        SendMessageA(control->hwnd, WM_TIMER, 0, 0);
+        const bool selected[] = {c.first, c.second};
+        for (size_t k = 0; k < cells.size(); ++k) {
+            SCOPED_TRACE(k);
+            const RECT& cell = cells[k];
+            const COLORREF want = selected[k] ? selectionBack : styleBack;
+            int other = 0;
+            for (int y = cell.top; y < cell.bottom; ++y)
+                for (int x = cell.left; x < cell.right; ++x) other += BackPixel(x, y) != want;
+            EXPECT_EQ(other, 0);
+        }
+    }
+}

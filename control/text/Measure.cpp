@@ -194,23 +194,38 @@ void cMeasurer::CaretStops(const char* text, int length, std::vector<int>& offse
         xs.back() = Measure(text, length).cx;
         return;
     }
+    // Right-to-left text is drawn reversed: Uniscribe's own carets say
+    // where each stop stands.
+    breaks_.wantCarets = true;
+    breaks_.carets.clear();
     Decode(text, length);
+    breaks_.wantCarets = false;
     const int n = static_cast<int>(wide_.size());
+    const bool placed = breaks_.carets.size() == static_cast<size_t>(n) + 1;
     long long sum = 0;
     for (int i = 0; i < n; ++i) {
         if (i > 0 && breaks_.charStop[i]) {
             offsets.push_back(offsets_[i]);
-            xs.push_back(static_cast<int>(sum));
+            xs.push_back(static_cast<int>(placed ? breaks_.carets[static_cast<size_t>(i)] : sum));
         }
         sum += breaks_.widths[i];
     }
-    const int width = Measure(text, length).cx;
-    // Shaping may make the run narrower or wider than its characters' sum:
-    // the carets are spread over the width it is drawn in.
-    if (sum > 0 && sum != width)
-        for (size_t k = 1; k < xs.size(); ++k) xs[k] = static_cast<int>(xs[k] * static_cast<long long>(width) / sum);
     offsets.push_back(length);
-    xs.push_back(width);
+    xs.push_back(static_cast<int>(placed ? breaks_.carets[static_cast<size_t>(n)] : sum));
+    if (placed) xs[0] = breaks_.carets[0];
+    const int width = Measure(text, length).cx;
+    // Shaping may make the run narrower or wider than its characters' sum
+    // (or than the carets' span): the carets are spread over the width it
+    // is drawn in.
+    long long span = sum;
+    if (placed) {
+        span = 0;
+        for (const int x : breaks_.carets) span = std::max<long long>(span, x);
+    }
+    if (span > 0 && span != width)
+        for (int& x : xs) x = static_cast<int>(x * static_cast<long long>(width) / span);
+    // Past the run's edges no caret stands.
+    for (int& x : xs) x = std::max(0, std::min(x, width));
 }
 
 int cMeasurer::FitAtWrap(const char* text, int length, int maxWidth) {

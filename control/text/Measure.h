@@ -60,10 +60,13 @@ public:
     int FirstGrapheme(const char* text, int length);
     // Where a caret may stand in `length` bytes of text in the selected
     // font: offsets[k] bytes from the start, xs[k] pixels from the run's
-    // left edge; the first stop is (0, 0), the last (length, its width).
-    // In UTF-8 a stop is a grapheme boundary, and a ligature's width is
-    // shared among the characters it holds as Uniscribe's carets share it;
-    // in ANSI text every character is one.
+    // left edge; the first stop is at offset 0, the last at `length`. Left
+    // to right text rises from x 0 to the run's width; right-to-left text
+    // is drawn reversed, and its stops stand where Uniscribe's carets do
+    // (its first stop on the right). In UTF-8 a stop is a grapheme
+    // boundary, and a ligature's width is shared among the characters it
+    // holds as Uniscribe's carets share it; in ANSI text every character
+    // is one.
     void CaretStops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs);
     // UTF-8 only. The longest prefix no wider than maxWidth that ends where
     // a line may wrap inside a run (between CJK characters, say), or all of
