@@ -1,6 +1,8 @@
 // Painting a selection by characters: an element selected in part shows
 // exactly its selected characters in the selection's colours, over the
 // columns their caret stops bound; the rest of the line stays as it was.
+#include <usp10.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -309,5 +311,55 @@ TEST_F(CharPaint, TheAnimationShowsSelectedOnlyTheEmoticonsInTheStretch) {
                 for (int x = cell.left; x < cell.right; ++x) other += BackPixel(x, y) != want;
             EXPECT_EQ(other, 0);
         }
+    }
+}
+
+TEST_F(CharPaint, RightToLeftWordsShowTheirSelectedLettersWhereTheyStand) {
+    // Arabic is drawn reversed: its first letters stand on the right, where
+    // Uniscribe's carets put them, and so does their selection.
+    struct Part {
+        const char* word;
+        int first, last;  // letters [first, last) of it, counted in code points
+    };
+    const Part parts[] = {{u8"مرحبا", 0, 2}, {u8"مرحبا", 3, 5}, {u8"مرحبا", 2, 3}, {u8"لالا", 1, 3}};
+    for (const Part& p : parts) {
+        SCOPED_TRACE(testing::Message() << p.first << ".." << p.last);
+        Start(true, 300);
+        const std::string word = p.word;
+        control->AddMessage("Ala:", (u8"x " + word + u8" y").c_str(), style);
+        const cMsg& msg = Msg(0);
+        const int i = FindItem(msg, word);
+        const cMsgItem& item = msg.items[i];
+        const std::wstring wide = Wide(word, CP_UTF8);
+        // Two bytes a letter.
+        const int from = item.textStart + 2 * p.first, to = item.textStart + 2 * p.last;
+        control->RedrawBackBuffer();
+        RECT client;
+        GetClientRect(control->hwnd, &client);
+        Canvas expected(control->Parts().view.BackBufferDC(), client.right, client.bottom);
+        Copy(expected);
+        control->SelectRange({0, from}, {0, to});
+        control->RedrawBackBuffer();
+
+        HDC dc = expected.dc();
+        HGDIOBJ old = SelectObject(dc, Style(style).fontRegular);
+        SCRIPT_STRING_ANALYSIS ssa = nullptr;
+        const int n = static_cast<int>(wide.size());
+        ASSERT_TRUE(SUCCEEDED(ScriptStringAnalyse(dc, wide.data(), n, 2 * n + 16, -1, SSA_GLYPHS, 0, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, &ssa)));
+        int a = 0, b = 0;
+        ScriptStringCPtoX(ssa, p.first, FALSE, &a);
+        ScriptStringCPtoX(ssa, p.last - 1, TRUE, &b);
+        const int x = msg.bodyRect.left + item.x, y = msg.top - ScrollPos() + msg.bodyRect.top + item.y;
+        RECT columns = {x + std::min(a, b), y, x + std::max(a, b), y + item.cy};
+        EXPECT_LT(columns.left, columns.right);
+        SetTextColor(dc, selectionText);
+        SetBkColor(dc, selectionBack);
+        SetBkMode(dc, OPAQUE);
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &columns, L"", 0, nullptr);
+        ScriptStringOut(ssa, x, y, ETO_CLIPPED, &columns, 0, 0, FALSE);
+        ScriptStringFree(&ssa);
+        SelectObject(dc, old);
+        EXPECT_EQ(BackBufferPixels(*control), expected.Pixels());
     }
 }
