@@ -321,7 +321,10 @@ TEST_F(CharPaint, RightToLeftWordsShowTheirSelectedLettersWhereTheyStand) {
         const char* word;
         int first, last;  // letters [first, last) of it, counted in code points
     };
-    const Part parts[] = {{u8"مرحبا", 0, 2}, {u8"مرحبا", 3, 5}, {u8"مرحبا", 2, 3}, {u8"لالا", 1, 3}};
+    // A word of both directions ("!" after Arabic goes the line's way, to
+    // the right) shows its selected letters apart from each other.
+    const Part parts[] = {{u8"مرحبا", 0, 2}, {u8"مرحبا", 3, 5}, {u8"مرحبا", 2, 3}, {u8"لالا", 1, 3},
+                          {u8"مرحبا!", 3, 6}, {u8"مرحبا!", 0, 1}, {u8"(مرحبا)", 0, 2}};
     for (const Part& p : parts) {
         SCOPED_TRACE(testing::Message() << p.first << ".." << p.last);
         Start(true, 300);
@@ -331,8 +334,11 @@ TEST_F(CharPaint, RightToLeftWordsShowTheirSelectedLettersWhereTheyStand) {
         const int i = FindItem(msg, word);
         const cMsgItem& item = msg.items[i];
         const std::wstring wide = Wide(word, CP_UTF8);
-        // Two bytes a letter.
-        const int from = item.textStart + 2 * p.first, to = item.textStart + 2 * p.last;
+        // Two bytes an Arabic letter, one the rest.
+        auto bytes = [&](int units) {
+            return WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+        };
+        const int from = item.textStart + bytes(p.first), to = item.textStart + bytes(p.last);
         control->RedrawBackBuffer();
         RECT client;
         GetClientRect(control->hwnd, &client);
@@ -347,17 +353,20 @@ TEST_F(CharPaint, RightToLeftWordsShowTheirSelectedLettersWhereTheyStand) {
         const int n = static_cast<int>(wide.size());
         ASSERT_TRUE(SUCCEEDED(ScriptStringAnalyse(dc, wide.data(), n, 2 * n + 16, -1, SSA_GLYPHS, 0, nullptr, nullptr,
                                                   nullptr, nullptr, nullptr, &ssa)));
-        int a = 0, b = 0;
-        ScriptStringCPtoX(ssa, p.first, FALSE, &a);
-        ScriptStringCPtoX(ssa, p.last - 1, TRUE, &b);
         const int x = msg.bodyRect.left + item.x, y = msg.top - ScrollPos() + msg.bodyRect.top + item.y;
-        RECT columns = {x + std::min(a, b), y, x + std::max(a, b), y + item.cy};
-        EXPECT_LT(columns.left, columns.right);
         SetTextColor(dc, selectionText);
         SetBkColor(dc, selectionBack);
         SetBkMode(dc, OPAQUE);
-        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &columns, L"", 0, nullptr);
-        ScriptStringOut(ssa, x, y, ETO_CLIPPED, &columns, 0, 0, FALSE);
+        // Each selected letter over its own columns, between its two carets.
+        for (int unit = p.first; unit < p.last; ++unit) {
+            int a = 0, b = 0;
+            ScriptStringCPtoX(ssa, unit, FALSE, &a);
+            ScriptStringCPtoX(ssa, unit, TRUE, &b);
+            RECT columns = {x + std::min(a, b), y, x + std::max(a, b), y + item.cy};
+            EXPECT_LT(columns.left, columns.right);
+            ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &columns, L"", 0, nullptr);
+            ScriptStringOut(ssa, x, y, ETO_CLIPPED, &columns, 0, 0, FALSE);
+        }
         ScriptStringFree(&ssa);
         SelectObject(dc, old);
         EXPECT_EQ(BackBufferPixels(*control), expected.Pixels());

@@ -68,6 +68,11 @@ public:
     // holds as Uniscribe's carets share it; in ANSI text every character
     // is one.
     void CaretStops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs);
+    // The same stops, and the columns [lefts[k], rights[k]) each grapheme
+    // between stops k and k + 1 is drawn in: in text of both directions a
+    // grapheme's own, not always the stretch between its two stops.
+    void GraphemeColumns(const char* text, int length, std::vector<int>& offsets, std::vector<int>& lefts,
+                         std::vector<int>& rights);
     // UTF-8 only. The longest prefix no wider than maxWidth that ends where
     // a line may wrap inside a run (between CJK characters, say), or all of
     // the text when it fits; 0 when there is none.
@@ -84,6 +89,8 @@ private:
     // UTF-8: decodes `length` bytes into wide_, with offsets_.
     void Decode(const char* text, int length);
     int CutUtf8(const char* text, int length, int maxWidth, bool atWraps);
+    void Stops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs, std::vector<int>* lefts,
+               std::vector<int>* rights);
 
     HDC dc_;
     bool ownsScreenDC_;
@@ -93,6 +100,8 @@ private:
     std::wstring wide_;
     std::vector<int> offsets_;
     uniscribe::Breaks breaks_;
+    std::vector<INT> extents_;
+    std::vector<int> columnXs_;
     // UTF-8: the last run measured, in which font, and its size.
     const char* lastText_ = nullptr;
     int lastLength_ = 0;

@@ -404,6 +404,7 @@ void SumCarets(Breaks& breaks, int start, int length, int left) {
     for (int i = start; i < start + length; ++i) {
         breaks.carets[static_cast<size_t>(i)] = left;
         left += breaks.widths[static_cast<size_t>(i)];
+        breaks.trailing[static_cast<size_t>(i)] = left;
     }
     breaks.carets[static_cast<size_t>(start + length)] = left;
 }
@@ -440,6 +441,8 @@ bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length
             int x = 0;
             if (SUCCEEDED(ScriptStringCPtoX(analysis.get(), i, FALSE, &x)))
                 breaks.carets[static_cast<size_t>(start + i)] = left + x;
+            if (SUCCEEDED(ScriptStringCPtoX(analysis.get(), i, TRUE, &x)))
+                breaks.trailing[static_cast<size_t>(start + i)] = left + x;
         }
         int x = 0;
         if (SUCCEEDED(ScriptStringCPtoX(analysis.get(), length - 1, TRUE, &x)))
@@ -762,12 +765,14 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
     breaks.softBreak.assign(n, 0);
     breaks.exact = true;
     breaks.carets.clear();
+    breaks.trailing.clear();
     if (n == 0) return true;
     GraphemeStarts(text, length, breaks.charStop);
     if (IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data());
         if (breaks.wantCarets) {
             breaks.carets.assign(n + 1, 0);
+            breaks.trailing.assign(n, 0);
             SumCarets(breaks, 0, length, 0);
         }
         return true;
@@ -804,7 +809,10 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
     bool analysed = true;
     // The runs are drawn one after the other from the left, each as wide as
     // its widths: a run's carets start where the ones before it end.
-    if (breaks.wantCarets) breaks.carets.assign(n + 1, 0);
+    if (breaks.wantCarets) {
+        breaks.carets.assign(n + 1, 0);
+        breaks.trailing.assign(n, 0);
+    }
     int left = 0;
     for (const FontFallback::Run& run : runs) {
         if (run.font) SelectObject(dc, run.font);

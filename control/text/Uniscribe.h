@@ -126,6 +126,9 @@ struct Breaks {
     // (ScriptStringCPtoX). Empty when not wanted, or where the text went in
     // several parts: the widths' sums then stand for them.
     std::vector<int> carets;
+    // trailing[i]: where the caret after unit i stands (its other edge;
+    // in mixed text not always the next unit's caret). With `carets`.
+    std::vector<int> trailing;
 };
 // Fills `breaks` for the text in the font selected in `dc` (and the
 // fallback's where it lacks glyphs). False when

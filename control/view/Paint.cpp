@@ -180,15 +180,17 @@ void PaintPart(HDC dc, TextState& state, const cDisplay::Colors& colors, const c
     state.Transparent();
     ++textRunsDrawn;
     DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback());
-    int left = 0, right = 0;
-    if (!selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx, left, right))
-        return;
-    RECT columns = {x + left, y, x + right, y + item.cy};
+    const std::vector<selectionpaint::Span>& spans =
+        selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx);
+    if (spans.empty()) return;
     state.Color(colors.selectionText);
     state.Opaque(colors.selectionBack);
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &columns, "", 0, nullptr);
-    ++textRunsDrawn;
-    DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback(), &columns);
+    for (const selectionpaint::Span& span : spans) {
+        RECT columns = {x + span.left, y, x + span.right, y + item.cy};
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &columns, "", 0, nullptr);
+        ++textRunsDrawn;
+        DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback(), &columns);
+    }
 }
 }  // namespace
 
