@@ -4,6 +4,8 @@
 #include <usp10.h>
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,5 +236,52 @@ TEST_F(Carets, AnsiGivesEveryByte) {
             if (k < text.size()) EXPECT_EQ(xs[k], extents[k - 1]) << k;
         }
         EXPECT_EQ(xs.back(), size.cx);
+    }
+}
+
+TEST_F(Carets, EachGraphemeHasTheColumnsItIsDrawnIn) {
+    // Left to right, a grapheme's columns lie between its two stops; in
+    // right-to-left and mixed text they are its own units' columns as
+    // Uniscribe places them ("!" after Arabic goes the line's way).
+    std::vector<Sample> all(std::begin(samples), std::end(samples));
+    all.push_back({"Arabic then Latin", {u8"م", u8"ر", u8"ح", u8"ب", u8"ا", u8"!"}, true});
+    all.push_back({"Arabic in brackets", {u8"(", u8"م", u8"ر", u8"ح", u8"ب", u8"ا", u8")"}, true});
+    for (const Sample& run : all) {
+        SCOPED_TRACE(run.name);
+        std::string text;
+        const std::vector<int> starts = Starts(run, text);
+        const int length = static_cast<int>(text.size());
+        cMeasurer measurer(dc, true, &fallback);
+        std::vector<int> offsets, xs, lefts, rights, columnOffsets;
+        measurer.CaretStops(text.data(), length, offsets, xs);
+        measurer.GraphemeColumns(text.data(), length, columnOffsets, lefts, rights);
+        EXPECT_EQ(columnOffsets, starts);
+        ASSERT_EQ(lefts.size(), starts.size() - 1);
+        ASSERT_EQ(rights.size(), lefts.size());
+        if (!run.rightToLeft) {
+            for (size_t k = 0; k < lefts.size(); ++k) {
+                EXPECT_EQ(lefts[k], xs[k]) << k;
+                EXPECT_EQ(rights[k], xs[k + 1]) << k;
+            }
+            continue;
+        }
+        const std::wstring wide = Wide(text);
+        SCRIPT_STRING_ANALYSIS ssa = nullptr;
+        const int n = static_cast<int>(wide.size());
+        ASSERT_TRUE(SUCCEEDED(ScriptStringAnalyse(dc, wide.data(), n, 2 * n + 16, -1, SSA_GLYPHS, 0, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, &ssa)));
+        for (size_t k = 0; k < lefts.size(); ++k) {
+            int left = INT_MAX, right = INT_MIN;
+            for (int unit = UnitOf(text, starts[k]); unit < UnitOf(text, starts[k + 1]); ++unit) {
+                int a = 0, b = 0;
+                ScriptStringCPtoX(ssa, unit, FALSE, &a);
+                ScriptStringCPtoX(ssa, unit, TRUE, &b);
+                left = std::min({left, a, b});
+                right = std::max({right, a, b});
+            }
+            EXPECT_EQ(lefts[k], left) << k;
+            EXPECT_EQ(rights[k], right) << k;
+        }
+        ScriptStringFree(&ssa);
     }
 }
