@@ -47,6 +47,7 @@ set(LISTMSGS_SOURCES
   control/view/ListView.cpp
   control/view/MessagePlace.cpp
   control/view/Paint.cpp
+  control/view/SelectionPaint.cpp
   control/view/ReadMark.cpp
   control/view/Scrolling.cpp
   control/view/NewBelowBadge.cpp

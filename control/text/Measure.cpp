@@ -169,48 +169,105 @@ int cMeasurer::FirstGrapheme(const char* text, int length) {
 }
 
 void cMeasurer::CaretStops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs) {
+    Stops(text, length, offsets, xs, nullptr, nullptr);
+}
+
+void cMeasurer::GraphemeColumns(const char* text, int length, std::vector<int>& offsets, std::vector<int>& lefts,
+                                std::vector<int>& rights) {
+    Stops(text, length, offsets, columnXs_, &lefts, &rights);
+}
+
+void cMeasurer::Stops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs,
+                      std::vector<int>* lefts, std::vector<int>* rights) {
     offsets.assign(1, 0);
     xs.assign(1, 0);
+    if (lefts) lefts->clear();
+    if (rights) rights->clear();
     if (length <= 0) return;
     if (!utf8_) {
         charactersMeasured += length;
-        std::vector<INT> extents(static_cast<size_t>(length), 0);
+        extents_.assign(static_cast<size_t>(length), 0);
         SIZE size = {0, 0};
-        if (!GetTextExtentExPointA(dc_, text, length, 0, nullptr, extents.data(), &size)) {
+        if (!GetTextExtentExPointA(dc_, text, length, 0, nullptr, extents_.data(), &size)) {
             offsets.push_back(length);
             xs.push_back(Measure(text, length).cx);
-            return;
-        }
-        for (int i = 0; i < length; ++i) {
-            // The lead byte of a double-byte character is no place of its own.
-            if (i + 1 < length && IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
-                ++i;
-                if (i >= length) break;
+        } else {
+            for (int i = 0; i < length; ++i) {
+                // The lead byte of a double-byte character is no place of its own.
+                if (i + 1 < length && IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
+                    ++i;
+                    if (i >= length) break;
+                }
+                offsets.push_back(i + 1);
+                xs.push_back(extents_[static_cast<size_t>(i)]);
             }
-            offsets.push_back(i + 1);
-            xs.push_back(extents[static_cast<size_t>(i)]);
+            // The run is drawn as wide as it measures.
+            xs.back() = Measure(text, length).cx;
         }
-        // The run is drawn as wide as it measures.
-        xs.back() = Measure(text, length).cx;
+        if (lefts && rights)
+            for (size_t k = 0; k + 1 < xs.size(); ++k) {
+                lefts->push_back(xs[k]);
+                rights->push_back(xs[k + 1]);
+            }
         return;
     }
+    // Right-to-left text is drawn reversed: Uniscribe's own carets say
+    // where each stop stands.
+    breaks_.wantCarets = true;
+    breaks_.carets.clear();
+    breaks_.trailing.clear();
     Decode(text, length);
+    breaks_.wantCarets = false;
     const int n = static_cast<int>(wide_.size());
+    const bool placed = breaks_.carets.size() == static_cast<size_t>(n) + 1 &&
+                        breaks_.trailing.size() == static_cast<size_t>(n);
     long long sum = 0;
     for (int i = 0; i < n; ++i) {
         if (i > 0 && breaks_.charStop[i]) {
             offsets.push_back(offsets_[i]);
-            xs.push_back(static_cast<int>(sum));
+            xs.push_back(static_cast<int>(placed ? breaks_.carets[static_cast<size_t>(i)] : sum));
+        }
+        if (lefts && rights && (breaks_.charStop[i] || lefts->empty())) {
+            lefts->push_back(static_cast<int>(sum));
+            rights->push_back(static_cast<int>(sum));
+        }
+        if (lefts && rights && placed) {
+            // A grapheme's columns are all its units', wherever they stand.
+            const int a = breaks_.carets[static_cast<size_t>(i)], b = breaks_.trailing[static_cast<size_t>(i)];
+            int& left = lefts->back();
+            int& right = rights->back();
+            if (breaks_.charStop[i] || i == 0) left = right = a;
+            left = std::min(left, std::min(a, b));
+            right = std::max(right, std::max(a, b));
         }
         sum += breaks_.widths[i];
+        if (lefts && rights && !placed) rights->back() = static_cast<int>(sum);
     }
-    const int width = Measure(text, length).cx;
-    // Shaping may make the run narrower or wider than its characters' sum:
-    // the carets are spread over the width it is drawn in.
-    if (sum > 0 && sum != width)
-        for (size_t k = 1; k < xs.size(); ++k) xs[k] = static_cast<int>(xs[k] * static_cast<long long>(width) / sum);
     offsets.push_back(length);
-    xs.push_back(width);
+    xs.push_back(static_cast<int>(placed ? breaks_.carets[static_cast<size_t>(n)] : sum));
+    if (placed) xs[0] = breaks_.carets[0];
+    const int width = Measure(text, length).cx;
+    // Shaping may make the run narrower or wider than its characters' sum
+    // (or than the carets' span): the carets are spread over the width it
+    // is drawn in.
+    long long span = sum;
+    if (placed) {
+        span = 0;
+        for (const int x : breaks_.carets) span = std::max<long long>(span, x);
+        for (const int x : breaks_.trailing) span = std::max<long long>(span, x);
+    }
+    auto fit = [&](std::vector<int>& values) {
+        for (int& x : values) {
+            if (span > 0 && span != width) x = static_cast<int>(x * static_cast<long long>(width) / span);
+            // Past the run's edges no caret stands.
+            x = std::max(0, std::min(x, width));
+        }
+    };
+    fit(xs);
+    if (lefts && rights) {
+        fit(*lefts);
+        fit(*rights);
+    }
 }
 
 int cMeasurer::FitAtWrap(const char* text, int length, int maxWidth) {

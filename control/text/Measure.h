@@ -60,11 +60,19 @@ public:
     int FirstGrapheme(const char* text, int length);
     // Where a caret may stand in `length` bytes of text in the selected
     // font: offsets[k] bytes from the start, xs[k] pixels from the run's
-    // left edge; the first stop is (0, 0), the last (length, its width).
-    // In UTF-8 a stop is a grapheme boundary, and a ligature's width is
-    // shared among the characters it holds as Uniscribe's carets share it;
-    // in ANSI text every character is one.
+    // left edge; the first stop is at offset 0, the last at `length`. Left
+    // to right text rises from x 0 to the run's width; right-to-left text
+    // is drawn reversed, and its stops stand where Uniscribe's carets do
+    // (its first stop on the right). In UTF-8 a stop is a grapheme
+    // boundary, and a ligature's width is shared among the characters it
+    // holds as Uniscribe's carets share it; in ANSI text every character
+    // is one.
     void CaretStops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs);
+    // The same stops, and the columns [lefts[k], rights[k]) each grapheme
+    // between stops k and k + 1 is drawn in: in text of both directions a
+    // grapheme's own, not always the stretch between its two stops.
+    void GraphemeColumns(const char* text, int length, std::vector<int>& offsets, std::vector<int>& lefts,
+                         std::vector<int>& rights);
     // UTF-8 only. The longest prefix no wider than maxWidth that ends where
     // a line may wrap inside a run (between CJK characters, say), or all of
     // the text when it fits; 0 when there is none.
@@ -81,6 +89,8 @@ private:
     // UTF-8: decodes `length` bytes into wide_, with offsets_.
     void Decode(const char* text, int length);
     int CutUtf8(const char* text, int length, int maxWidth, bool atWraps);
+    void Stops(const char* text, int length, std::vector<int>& offsets, std::vector<int>& xs, std::vector<int>* lefts,
+               std::vector<int>* rights);
 
     HDC dc_;
     bool ownsScreenDC_;
@@ -90,6 +100,8 @@ private:
     std::wstring wide_;
     std::vector<int> offsets_;
     uniscribe::Breaks breaks_;
+    std::vector<INT> extents_;
+    std::vector<int> columnXs_;
     // UTF-8: the last run measured, in which font, and its size.
     const char* lastText_ = nullptr;
     int lastLength_ = 0;

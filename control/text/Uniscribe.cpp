@@ -98,6 +98,26 @@ bool IsPictographic(unsigned long c) {
            c == 0x3297 || c == 0x3299;
 }
 
+// Indic scripts whose virama joins the consonants around it into one
+// conjunct, one grapheme (Unicode's conjunct rule, GB9c): the virama, the
+// consonants, and the marks that may stand between them (nukta, joiner).
+bool IsLinker(unsigned long c) {
+    return c == 0x094D || c == 0x09CD || c == 0x0ACD || c == 0x0B4D || c == 0x0C4D || c == 0x0D4D;
+}
+bool IsConjunctConsonant(unsigned long c) {
+    return In(c, 0x0915, 0x0939) || In(c, 0x0958, 0x095F) || In(c, 0x0978, 0x097F) || In(c, 0x0995, 0x09A8) ||
+           In(c, 0x09AA, 0x09B0) || c == 0x09B2 || In(c, 0x09B6, 0x09B9) || In(c, 0x09DC, 0x09DD) ||
+           c == 0x09DF || In(c, 0x09F0, 0x09F1) || In(c, 0x0A95, 0x0AA8) || In(c, 0x0AAA, 0x0AB0) ||
+           In(c, 0x0AB2, 0x0AB3) || In(c, 0x0AB5, 0x0AB9) || c == 0x0AF9 || In(c, 0x0B15, 0x0B28) ||
+           In(c, 0x0B2A, 0x0B30) || In(c, 0x0B32, 0x0B33) || In(c, 0x0B35, 0x0B39) || In(c, 0x0B5C, 0x0B5D) ||
+           c == 0x0B5F || c == 0x0B71 || In(c, 0x0C15, 0x0C28) || In(c, 0x0C2A, 0x0C39) ||
+           In(c, 0x0C58, 0x0C5A) || In(c, 0x0D15, 0x0D3A);
+}
+bool InConjunct(unsigned long c) {
+    return c == 0x200D || c == 0x093C || c == 0x09BC || c == 0x0ABC || c == 0x0B3C || c == 0x0C3C ||
+           In(c, 0x0D3B, 0x0D3C);
+}
+
 enum class Jamo { None, L, V, T, LV, LVT };
 
 Jamo JamoOf(unsigned long c) {
@@ -217,6 +237,23 @@ bool StartsAt(const wchar_t* text, int length, int at, int indicatorsBefore) {
             return !IsPictographic(c);
         }
         return true;
+    }
+    // A consonant after a virama that follows a consonant: a conjunct.
+    if (IsConjunctConsonant(here) && (IsLinker(previous) || InConjunct(previous))) {
+        bool linked = false;
+        for (int k = previousAt;; k = PreviousStart(text, k)) {
+            ++graphemeUnitsRead;
+            const unsigned long c = CodePointAt(text, length, k);
+            if (IsLinker(c)) {
+                linked = true;
+            } else if (IsConjunctConsonant(c)) {
+                if (linked) return false;
+                break;
+            } else if (!InConjunct(c)) {
+                break;
+            }
+            if (k <= 0) break;
+        }
     }
     // Flags: regional indicators pair up from the first of a run.
     if (IsRegionalIndicator(here) && IsRegionalIndicator(previous)) {
@@ -360,13 +397,26 @@ void PlainWidths(HDC dc, const wchar_t* text, int length, int* widths) {
         for (int i = 0; i < length; ++i) widths[i] = ends[i] - (i ? ends[i - 1] : 0);
 }
 
+// The carets of units [start, start + length) of a run drawn from `left`
+// left to right, each as wide as its width (when carets are wanted).
+void SumCarets(Breaks& breaks, int start, int length, int left) {
+    if (breaks.carets.empty()) return;
+    for (int i = start; i < start + length; ++i) {
+        breaks.carets[static_cast<size_t>(i)] = left;
+        left += breaks.widths[static_cast<size_t>(i)];
+        breaks.trailing[static_cast<size_t>(i)] = left;
+    }
+    breaks.carets[static_cast<size_t>(start + length)] = left;
+}
+
 // Widths and break attributes of one run in the DC's font, written at the
-// run's place in `breaks`.
-bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length, Breaks& breaks,
-                bool plain = false) {
+// run's place in `breaks`, and its carets from `left` when wanted.
+bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length, Breaks& breaks, bool plain,
+                int left) {
     const wchar_t* text = all + start;
     if (plain || IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data() + start);
+        SumCarets(breaks, start, length, left);
         return true;
     }
     Analysis analysis(dc, text, length, SSA_GLYPHS | SSA_BREAK);
@@ -381,7 +431,22 @@ bool AnalyseRun(HDC dc, const wchar_t* all, int allLength, int start, int length
         attributes = nullptr;
     if (!attributes) {
         PlainWidths(dc, text, length, breaks.widths.data() + start);
+        SumCarets(breaks, start, length, left);
         return false;
+    }
+    if (!breaks.carets.empty()) {
+        // Right-to-left text stands reversed: its first caret is on the right.
+        SumCarets(breaks, start, length, left);
+        for (int i = 0; i < length; ++i) {
+            int x = 0;
+            if (SUCCEEDED(ScriptStringCPtoX(analysis.get(), i, FALSE, &x)))
+                breaks.carets[static_cast<size_t>(start + i)] = left + x;
+            if (SUCCEEDED(ScriptStringCPtoX(analysis.get(), i, TRUE, &x)))
+                breaks.trailing[static_cast<size_t>(start + i)] = left + x;
+        }
+        int x = 0;
+        if (SUCCEEDED(ScriptStringCPtoX(analysis.get(), length - 1, TRUE, &x)))
+            breaks.carets[static_cast<size_t>(start + length)] = left + x;
     }
     for (int i = 0; i < length; ++i) {
         const int at = start + i;
@@ -699,10 +764,17 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
     breaks.charStop.assign(n, 1);
     breaks.softBreak.assign(n, 0);
     breaks.exact = true;
+    breaks.carets.clear();
+    breaks.trailing.clear();
     if (n == 0) return true;
     GraphemeStarts(text, length, breaks.charStop);
     if (IsSimple(dc, text, length)) {
         PlainWidths(dc, text, length, breaks.widths.data());
+        if (breaks.wantCarets) {
+            breaks.carets.assign(n + 1, 0);
+            breaks.trailing.assign(n, 0);
+            SumCarets(breaks, 0, length, 0);
+        }
         return true;
     }
     if (TooSmallForShaping(dc)) {
@@ -735,10 +807,23 @@ bool AnalysePart(HDC dc, const wchar_t* text, int length, Breaks& breaks, FontFa
     fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
     bool analysed = true;
+    // The runs are drawn one after the other from the left, each as wide as
+    // its widths: a run's carets start where the ones before it end.
+    if (breaks.wantCarets) {
+        breaks.carets.assign(n + 1, 0);
+        breaks.trailing.assign(n, 0);
+    }
+    int left = 0;
     for (const FontFallback::Run& run : runs) {
         if (run.font) SelectObject(dc, run.font);
-        analysed = AnalyseRun(dc, text, length, run.start, run.length, breaks, run.plain) && analysed;
+        analysed = AnalyseRun(dc, text, length, run.start, run.length, breaks, run.plain, left) && analysed;
         if (run.font) SelectObject(dc, primary);
+        if (breaks.wantCarets) {
+            // As far on as the run is drawn: Wine's logical widths of a
+            // ligature may add up to more than its glyph.
+            for (int i = run.start; i <= run.start + run.length; ++i)
+                left = std::max(left, breaks.carets[static_cast<size_t>(i)]);
+        }
     }
     return analysed;
 }

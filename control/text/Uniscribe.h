@@ -118,6 +118,17 @@ struct Breaks {
     // True when no shaping depends on the neighbours (no Arabic, no Indic
     // scripts...): a prefix is then exactly as wide as its widths' sum.
     bool exact = true;
+    // Set by the caller: fill `carets` too.
+    bool wantCarets = false;
+    // carets[i]: where the caret before unit i stands as the text is drawn,
+    // from its left edge (right of the unit in right-to-left text), and
+    // carets[length] where it stands after the last; Uniscribe's own carets
+    // (ScriptStringCPtoX). Empty when not wanted, or where the text went in
+    // several parts: the widths' sums then stand for them.
+    std::vector<int> carets;
+    // trailing[i]: where the caret after unit i stands (its other edge;
+    // in mixed text not always the next unit's caret). With `carets`.
+    std::vector<int> trailing;
 };
 // Fills `breaks` for the text in the font selected in `dc` (and the
 // fallback's where it lacks glyphs). False when

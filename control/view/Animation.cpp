@@ -24,7 +24,9 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
         if (item.kind != ItemKind::Emoticon || !item.emoticon || item.emoticon->frameCount <= 1) continue;
         const int y = originY + item.y;
         const cDisplay::Colors colors = ColorsOf(owner, msgStyle);
-        COLORREF back = IsSelected(i) ? colors.selectionBack : colors.background;
+        // Selected only where a stretch of characters reaches its tag.
+        int from = 0, to = 0;
+        COLORREF back = SelectedPart(i, from, to) ? colors.selectionBack : colors.background;
         const int x = originX + item.x;
         const SIZE size = DisplayOf(owner).EmoticonPixels(*item.emoticon);
         item.emoticon->Draw(dc, x, y, size, AnimationTickOf(owner), back);

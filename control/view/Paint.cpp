@@ -10,6 +10,7 @@
 #include "text/Measure.h"
 #include "text/TextEngine.h"
 #include "view/PaintDoors.h"
+#include "view/SelectionPaint.h"
 
 int cMsg::Paint(HDC dc, const RECT& client, int yOffset) {
     RECT clip;
@@ -167,14 +168,36 @@ private:
 
 }  // namespace
 
+namespace {
+long long textRunsDrawn = 0;
+
+// The run as it looks unselected, then once more in the selection's
+// colours over the columns its selected bytes [from, to) take: the same
+// string at the same place, so shaping, and every glyph, stay as they were.
+void PaintPart(HDC dc, TextState& state, const cDisplay::Colors& colors, const cMsgItem& item, int x, int y,
+               const char* text, int length, int from, int to, COLORREF color, const cTextEngine& engine) {
+    state.Color(color);
+    state.Transparent();
+    ++textRunsDrawn;
+    DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback());
+    const std::vector<selectionpaint::Span>& spans =
+        selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx);
+    if (spans.empty()) return;
+    state.Color(colors.selectionText);
+    state.Opaque(colors.selectionBack);
+    for (const selectionpaint::Span& span : spans) {
+        RECT columns = {x + span.left, y, x + span.right, y + item.cy};
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &columns, "", 0, nullptr);
+        ++textRunsDrawn;
+        DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback(), &columns);
+    }
+}
+}  // namespace
+
 int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg) {
     RECT everywhere = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
     return PaintItems(dc, body, msg, everywhere);
 }
-
-namespace {
-long long textRunsDrawn = 0;
-}  // namespace
 
 long long cMsgStyle::TextRunsDrawn() { return textRunsDrawn; }
 
@@ -233,7 +256,11 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
         if (i >= 2 && msg.items[i].Draws() && msg.items[i].y >= stopAt) break;
         ++itemsVisited;
         const cMsgItem& item = msg.items[i];
-        const bool selected = msg.IsSelected(i);
+        bool selected = msg.IsSelected(i);
+        // A selection by characters may hold only part of an element.
+        const bool byCharacters = msg.selFromPlace != MsgPlace::None;
+        int partFrom = 0, partTo = 0;
+        if (selected && byCharacters) selected = msg.SelectedPart(i, partFrom, partTo);
         const int x = body.left + item.x;
         const int y = body.top + item.y;
         // Text wholly outside the clip is not drawn; the host's pictures are
@@ -261,6 +288,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
 
         const char* text = nullptr;
         int length = 0;
+        int start = 0;
         COLORREF color = colors.text;
         switch (item.kind) {
             case ItemKind::Title:
@@ -279,7 +307,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             case ItemKind::Piece:
             case ItemKind::Link: {
                 state.Font(ItemFont(*this, item));
-                int start = std::max(0, std::min(item.textStart, bodyLength));
+                start = std::max(0, std::min(item.textStart, bodyLength));
                 text = msg.body.data() + start;
                 length = std::max(0, std::min(item.textLength, bodyLength - start));
                 if (item.colorDepth != 0 && colors.markup)
@@ -290,6 +318,11 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             }
             default:
                 continue;
+        }
+        if (selected && byCharacters && item.kind != ItemKind::Title && item.kind != ItemKind::Time &&
+            (partFrom > start || partTo < start + length)) {
+            PaintPart(dc, state, colors, item, x, y, text, length, partFrom - start, partTo - start, color, engine);
+            continue;
         }
         if (selected) {
             state.Color(colors.selectionText);
