@@ -21,6 +21,7 @@ set(LISTMSGS_SOURCES
   control/access/ListAccess.cpp
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
+  control/input/CharacterDrag.cpp
   control/input/DragScroll.cpp
   control/input/LinkTooltip.cpp
   control/input/PointerInput.cpp
