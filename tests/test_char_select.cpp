@@ -720,3 +720,31 @@ TEST_F(CharSelect, ADragInProgressFollowsInsertedMessages) {
     Release(b.point);
     ExpectRange({3, a.place}, {3, b.place});
 }
+
+// A move measures the element under the pointer alone: what it costs does
+// not grow with the messages the selection spans or the store holds.
+TEST_F(CharSelect, AMoveMeasuresOnlyTheWordUnderThePointer) {
+    long long measured[2] = {0, 0};
+    const int counts[2] = {150, 300};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(counts[k]);
+        Destroy();
+        Create(300, 400);
+        style = AddStyle();
+        control->selectionUnit = ListMsgsSelect::Characters;
+        for (int i = 0; i < counts[k]; ++i) Add("alpha beta gamma delta");
+        control->ScrollTo(0);
+        Press(StopOf(0, {"beta"}, 2).point);
+        const int last = counts[k] - 1;
+        control->ScrollTo(Msg(last).top);
+        const Stop to = StopOf(last, {"gamma"}, 3);
+        const long long before = cMeasurer::CharactersMeasured();
+        MoveTo(to.point);
+        measured[k] = cMeasurer::CharactersMeasured() - before;
+        Release(to.point);
+        ExpectRange({0, StopOf(0, {"beta"}, 2).place}, {last, to.place});
+        EXPECT_LE(measured[k], static_cast<long long>(Msg(last).body.size()));
+    }
+    EXPECT_GT(measured[0], 0);
+    EXPECT_EQ(measured[1], measured[0]);
+}
