@@ -748,3 +748,45 @@ TEST_F(CharSelect, AMoveMeasuresOnlyTheWordUnderThePointer) {
     EXPECT_GT(measured[0], 0);
     EXPECT_EQ(measured[1], measured[0]);
 }
+
+// Between the header's line and the body's first, a point takes the nearer
+// line's place.
+TEST_F(CharSelect, APointBetweenTwoLinesTakesTheNearerOne) {
+    Destroy();
+    Create(300, 400);
+    style = AddStyle(1, 3, 8);
+    control->selectionUnit = ListMsgsSelect::Characters;
+    Add("jeden dwa");
+    const cMsg& msg = Msg(0);
+    std::vector<places::Line> lines;
+    places::Lines(msg, lines);
+    ASSERT_GE(lines.size(), 2u);
+    const int gapTop = lines[0].bottom, gapBottom = lines[1].top;
+    ASSERT_GE(gapBottom - gapTop, 4) << "no gap to point into";
+    // Over the title's right half: the time's place on the header's line,
+    // another on the body's.
+    const cMsgItem& title = msg.items[0];
+    const int x = msg.bodyRect.left + title.x + title.cx * 3 / 4;
+    cMeasurer measurer = control->Parts().text.Measurer();
+    const int headerPlace = places::PlaceOnLine(msg, lines, 0, x, Style(0), measurer);
+    const int bodyPlace = places::PlaceOnLine(msg, lines, 1, x, Style(0), measurer);
+    EXPECT_EQ(headerPlace, MsgPlace::Time);
+    ASSERT_NE(headerPlace, bodyPlace);
+    struct Case {
+        const char* name;
+        int y;  // message coordinates
+        int place;
+    };
+    const Case cases[] = {
+        {"just below the header", gapTop + 1, headerPlace},
+        {"just above the body", gapBottom - 1, bodyPlace},
+    };
+    const POINT end = StopOf(0, {"dwa"}, 2).point;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragChars({x, msg.top + c.y - ScrollPos()}, end);
+        ListMsgsPosition anchor, active;
+        ASSERT_TRUE(Range(anchor, active));
+        EXPECT_EQ(anchor.place, c.place);
+    }
+}
