@@ -454,6 +454,7 @@ TEST_F(CharSelect, DoubleAndTripleClicks) {
         SCOPED_TRACE(c.name);
         DoubleClick(c.at);
         ExpectRange({0, c.from}, {0, c.to});
+        EXPECT_TRUE(control->Parts().selection.PlacesByCharacters());
         Press(c.at);
         Release(c.at);
         ExpectRange({0, MsgPlace::Title}, {0, End(0)});

@@ -219,7 +219,7 @@ void cPointerInput::OnLButtonDblClk(LPARAM lParam) {
     }
     // The old selection goes and the element comes in one pass, so that a
     // message in both is painted once and readers are told once. The
-    // drag's span is the press's, as before.
+    // drag's own fields keep what the press left in them.
     const int dragFirst = s_.dragFirstMsg, dragLast = s_.dragLastMsg;
     s_.dragFirstMsg = s_.dragLastMsg = m;
     s_.selFirstItem = s_.selLastItem = m >= 0 ? i : -1;
