@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "DragUnits.h"
 #include "Format.h"
 #include "HostWindow.h"
 #include "ListMsgs.h"
@@ -195,6 +196,9 @@ void RunMillionPhase(const Plan& plan, Results& results) {
     if (loaded.stored != count)
         results.notes.push_back(Format("1M history: %.0f messages stored of %.0f", loaded.stored, count));
     if (!loaded.atEnd) results.notes.push_back("1M history: the end of the list is not shown after loading");
+
+    // A drag over 1,000 of them, by words and by characters.
+    MeasureDragUnits(ours, plan.dragSpan, plan.dragMoves, 5, "million.", results);
 
     // One width change and its paint.
     const int wideHeight = ours.Control().totalHeight;

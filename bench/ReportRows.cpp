@@ -80,6 +80,8 @@ const std::vector<HistoryRow> historyRows = {
     {"  private bytes growth per message", Kind::Bytes, "million.private_per_msg", false},
     {"  working set growth per message", Kind::Bytes, "million.ws_per_msg", false},
     {"  re-layout: one resize + paint", Kind::Seconds, "million.relayout", false},
+    {"  drag move + paint over 1,000 msgs, by words", Kind::Seconds, "million.drag_words", false},
+    {"  the same by characters", Kind::Seconds, "million.drag_chars", false},
     {"(d) InsertMessages atop the history + paint", Kind::Seconds, "insert.top", true},
     {"(e) the same atop half the history + paint", Kind::Seconds, "insert.top_half", true},
     {"(f) build alone: cMsg records, own deque", Kind::Seconds, "insert.build_alone", true},

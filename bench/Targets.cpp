@@ -102,6 +102,8 @@ std::vector<Target> Evaluate(const Plan& plan, const Results& r) {
     timeTarget("history load of " + Grouped(millionCount) + " < 25 s", million, 25);
     memoryTarget("history", plan.history);
     memoryTarget("million", millionCount);
+    ratioTarget("drag at " + Grouped(millionCount) + ": by characters / by words <= 1.2x",
+                Ratio(Find(r.ours, "million.drag_chars"), Find(r.ours, "million.drag_words")), Compare::AtMost, 1.2);
     return targets;
 }
 

@@ -22,6 +22,7 @@ set(LISTMSGS_SOURCES
   control/clipboard/Clipboard.cpp
   control/clipboard/HtmlFormat.cpp
   control/clipboard/ReadableText.cpp
+  control/input/CharacterDrag.cpp
   control/input/DragScroll.cpp
   control/input/LinkTooltip.cpp
   control/input/PointerInput.cpp

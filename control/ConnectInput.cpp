@@ -25,6 +25,13 @@ bool cInputDoorsFromList::ScrollsWhileDragging() const { return list_.autoScroll
 int cInputDoorsFromList::ViewHeight() const { return list_.ClientHeight(); }
 int cInputDoorsFromList::ListHeight() const { return list_.totalHeight; }
 void cInputDoorsFromList::ScrollViewTo(int position) { list_.ScrollTo(position); }
+bool cInputDoorsFromList::SelectsCharacters() const { return list_.selectionUnit == ListMsgsSelect::Characters; }
+cMeasurer cInputDoorsFromList::Measurer() { return list_.Parts().text.Measurer(); }
+
+const cMsgStyle* cInputDoorsFromList::StyleOf(const cMsg& msg) {
+    if (msg.style < 0 || static_cast<size_t>(msg.style) >= list_.styles.size()) return nullptr;
+    return list_.GetStyle(static_cast<unsigned>(msg.style));
+}
 
 // A copy the callback may keep or change.
 void cInputDoorsFromList::FollowLink(const std::string& target) {

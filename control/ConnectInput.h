@@ -28,6 +28,9 @@ public:
     int ViewHeight() const override;
     int ListHeight() const override;
     void ScrollViewTo(int position) override;
+    bool SelectsCharacters() const override;
+    const cMsgStyle* StyleOf(const cMsg& msg) override;
+    cMeasurer Measurer() override;
 
 private:
     cListMsgs& list_;

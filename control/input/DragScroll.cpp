@@ -2,6 +2,7 @@
 // pointer, faster the farther the pointer is, and extends the selection as
 // the list comes in, until the list's end, the release or the capture's loss.
 #include <algorithm>
+#include <climits>
 
 #include "input/PointerInput.h"
 
@@ -57,6 +58,16 @@ bool cPointerInput::OnDragScrollTimer() {
     const long long lastRow = std::max(doors_.ListHeight() - 1, 0);
     const long long contentY = std::min<long long>(std::max<long long>(position + static_cast<long long>(y), 0), lastRow);
     const int x = dragPointerX_;
+    if (byCharacters_) {
+        // By characters the held point itself is measured, against the row
+        // found: beyond the list's top it is before the first title, beyond
+        // its end after the last body's end.
+        const int m = doors_.MessageAt(static_cast<int>(contentY));
+        if (m >= 0) pointerMsg_ = m;
+        const long long held = static_cast<long long>(position) + y;
+        MoveByCharacters(x, static_cast<int>(std::max<long long>(std::min<long long>(held, INT_MAX), INT_MIN)));
+        return true;
+    }
     OnMouseMove(MAKELPARAM(x, static_cast<int>(contentY - position)));
     dragPointerX_ = x;
     dragPointerY_ = y;

@@ -127,7 +127,10 @@ int PlaceAt(const cMsg& msg, POINT p, const cMsgStyle& style, cMeasurer& measure
     int line = static_cast<int>(lines.size()) - 1;
     for (size_t k = 0; k < lines.size(); ++k) {
         if (p.y <= lines[k].bottom) {
-            line = static_cast<int>(k);
+            // In the gap between two lines (the header's and the body's):
+            // the nearer one.
+            const bool nearerAbove = k > 0 && p.y < lines[k].top && p.y - lines[k - 1].bottom < lines[k].top - p.y;
+            line = static_cast<int>(nearerAbove ? k - 1 : k);
             break;
         }
     }

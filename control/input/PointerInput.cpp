@@ -27,7 +27,9 @@ void cPointerInput::OnLButtonDown(LPARAM lParam, WPARAM keys) {
     SetCapture(doors_.Window());
     int x = PointX(lParam);
     int y = PointY(lParam) + doors_.ScrollPosition();
-    if ((keys & MK_SHIFT) && ExtendSelection(x, y)) return;
+    const bool characters = doors_.SelectsCharacters();
+    if (characters && TripleClick(x, PointY(lParam))) return;
+    if ((keys & MK_SHIFT) && (characters ? ExtendByCharacters(x, y) : ExtendSelection(x, y))) return;
     int m = doors_.MessageAt(y);
     if (m >= 0) {
         cMsg& msg = messages[m];
@@ -43,7 +45,8 @@ void cPointerInput::OnLButtonDown(LPARAM lParam, WPARAM keys) {
     // a message starts a new one.
     s_.selecting = 0;
     extending_ = false;
-    if (s_.selFirstMsg != -1) selection_.Clear();
+    byCharacters_ = false;
+    if (s_.selFirstMsg != -1 || selection_.HasPlaces()) selection_.Clear();
     if (s_.pressedLinkMsg != -1) return;
     s_.anchorX = x;
     s_.anchorY = y;
@@ -52,6 +55,7 @@ void cPointerInput::OnLButtonDown(LPARAM lParam, WPARAM keys) {
     if (m >= 0) {
         s_.selFirstMsg = m;
         s_.selecting = 1;
+        if (characters) PressByCharacters(x, y, m);
     }
 }
 
@@ -63,6 +67,10 @@ void cPointerInput::OnMouseMove(LPARAM lParam) {
     UpdateLinkCursor(x, y);
     if (!s_.selecting) return;
     KeepDragPointer(x, PointY(lParam));
+    if (byCharacters_) {
+        MoveByCharacters(x, y);
+        return;
+    }
     if (extending_) {
         ExtendTo(x, y);
         return;
@@ -180,6 +188,7 @@ void cPointerInput::OnLButtonUp(LPARAM lParam) {
         return;
     }
     if (wasSelecting) {
+        if (byCharacters_) EndByCharacters();
         s_.selFirstMsg = s_.dragFirstMsg;
         s_.selLastMsg = s_.dragLastMsg;
         doors_.AnnounceSelection();
@@ -189,30 +198,45 @@ void cPointerInput::OnLButtonUp(LPARAM lParam) {
 void cPointerInput::OnLButtonDblClk(LPARAM lParam) {
     std::deque<cMsg>& messages = doors_.Messages();
     extending_ = false;
+    byCharacters_ = false;
     StopDragScroll();
     if (s_.selecting) {
         s_.selecting = 0;
         ReleaseCapture();
     }
     if (messages.empty()) return;
-    if (s_.selFirstMsg != -1) selection_.Clear();
     int x = PointX(lParam);
+    if (doors_.SelectsCharacters()) {
+        DoubleClickByCharacters(x, PointY(lParam));
+        return;
+    }
     int y = PointY(lParam) + doors_.ScrollPosition();
     int m = doors_.MessageAt(y);
+    int i = -1;
     if (m >= 0) {
-        cMsg& msg = messages[m];
-        int i = msg.ItemAt({x, y - msg.top});
-        s_.selFirstMsg = s_.selLastMsg = msg.index;
-        s_.selFirstItem = s_.selLastItem = i;
-        msg.selFirst = msg.selLast = i;
-        if (selection_.MarkedFirst() < 0) {
-            selection_.MarkRange(m, m);
-        } else {
-            selection_.MarkRange(std::min(selection_.MarkedFirst(), m), std::max(selection_.MarkedLast(), m));
-        }
+        const cMsg& msg = messages[m];
+        i = msg.ItemAt({x, y - msg.top});
     }
-    doors_.RepaintMessages(m, m);
+    // The old selection goes and the element comes in one pass, so that a
+    // message in both is painted once and readers are told once. The
+    // drag's own fields keep what the press left in them.
+    const int dragFirst = s_.dragFirstMsg, dragLast = s_.dragLastMsg;
+    s_.dragFirstMsg = s_.dragLastMsg = m;
+    s_.selFirstItem = s_.selLastItem = m >= 0 ? i : -1;
+    selection_.SetAnchorAtLast(false);
+    int changedFirst = -1, changedLast = -1;
+    selection_.ApplyDragRanges(changedFirst, changedLast);
+    s_.dragFirstMsg = dragFirst;
+    s_.dragLastMsg = dragLast;
+    s_.selFirstMsg = s_.selLastMsg = m >= 0 ? messages[m].index : -1;
+    doors_.RepaintMessages(changedFirst, changedLast);
     doors_.AnnounceSelection();
+}
+
+void cPointerInput::MessagesInserted(int at, int count) {
+    if (tooltip_) tooltip_->MessagesInserted(at, count);
+    if (dragAnchor_.message >= at) dragAnchor_.message += count;
+    if (pointerMsg_ >= at) pointerMsg_ += count;
 }
 
 void cPointerInput::UpdateLinkCursor(int x, int contentY) {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "input/LinkTooltip.h"
 #include "input/Selection.h"
@@ -42,9 +43,7 @@ public:
     // The link tooltip; null until the pointer first rested on a link.
     const cLinkTooltip* LinkTooltip() const { return tooltip_.get(); }
     // `count` messages came in before message `at`.
-    void MessagesInserted(int at, int count) {
-        if (tooltip_) tooltip_->MessagesInserted(at, count);
-    }
+    void MessagesInserted(int at, int count);
     // The window goes: so does the tooltip it owns.
     void DestroyLinkTooltip() { tooltip_.reset(); }
 
@@ -74,6 +73,18 @@ private:
     int dragPointerY_ = 0;
     bool dragScrolling_ = false;
 
+    // A drag by characters (input/CharacterDrag.cpp) runs from the place
+    // dragAnchor_ to the place under the pointer, in the message the
+    // pointer was last over (pointerMsg_).
+    bool byCharacters_ = false;
+    ListMsgsPosition dragAnchor_;
+    int pointerMsg_ = -1;
+    // The last double click by characters (client point, message time): a
+    // press close to it in time and place is a triple click.
+    bool doubleClicked_ = false;
+    POINT doubleClickPoint_ = {0, 0};
+    DWORD doubleClickTime_ = 0;
+
     // Shift+press at content (x, y): the selection there is extends from
     // its anchor, and a drag goes on from there; false when there is none.
     bool ExtendSelection(int x, int contentY);
@@ -81,6 +92,21 @@ private:
     // The drag's pointer moved (client coordinates): the timer runs while it
     // is above or below the view.
     void KeepDragPointer(int x, int y);
+
+    // The drag by characters: a press at content (x, y) in message m, a
+    // Shift+press that extends the selection there is (false when there is
+    // none), the pointer's move, a double and a triple click.
+    void PressByCharacters(int x, int contentY, int m);
+    bool ExtendByCharacters(int x, int contentY);
+    void MoveByCharacters(int x, int contentY);
+    void DoubleClickByCharacters(int x, int clientY);
+    bool TripleClick(int x, int clientY);
+    void EndByCharacters();
+    // The place nearest content (x, y) in message m.
+    int PlaceUnder(int m, int x, int contentY);
+    // The double click's element i of msg as places: a piece of a cut
+    // word stands for the whole word.
+    static void WordSpan(const cMsg& msg, int i, int& from, int& to);
 
     void UpdateLinkCursor(int x, int contentY);
     void SetPointerCursor(HCURSOR cursor);

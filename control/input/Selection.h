@@ -12,6 +12,8 @@
 #include <string>
 
 #include "Msg.h"
+#include "MsgStyle.h"
+#include "text/Measure.h"
 
 // What the selection and the pointer need from outside the input.
 struct cInputDoors {
@@ -45,6 +47,12 @@ struct cInputDoors {
     virtual int ViewHeight() const { return 0; }
     virtual int ListHeight() const { return 0; }
     virtual void ScrollViewTo(int) {}
+    // Whether the pointer selects by characters, and what finding the
+    // place under it needs: the style a message is drawn in (null when it
+    // has none) and a measurer in the list's own text engine.
+    virtual bool SelectsCharacters() const { return false; }
+    virtual const cMsgStyle* StyleOf(const cMsg&) { return nullptr; }
+    virtual cMeasurer Measurer() { return cMeasurer(); }
 
 protected:
     ~cInputDoors() = default;
