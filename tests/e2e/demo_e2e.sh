@@ -66,6 +66,20 @@ wait_clipboard() {
     fail "clipboard holds \"$got\", not \"$1\""
 }
 
+# wait_clipboard_match PATTERN: the program put text matching the extended
+# regular expression PATTERN on the clipboard; the text is left in $got.
+wait_clipboard_match() {
+    local end
+    got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(clipboard)
+        [[ $got =~ $1 ]] && return 0
+        sleep 0.2
+    done
+    fail "clipboard holds \"$got\", which does not match $1"
+}
+
 # A click on the caption makes the main window active again, and with that
 # gives the keyboard focus back to the child that had it (a dialog that
 # closes can leave the window inactive).
@@ -313,6 +327,38 @@ sleep 0.3
 kopiuj $((x1 - 4)) "$y"
 wait_clipboard "wiadomość"
 say "ok: double click and context menu Kopiuj"
+
+# The Edit menu turns on selection by characters and copies as the log
+# reads: a triple click takes the whole message, its time and title first;
+# a drag from inside the last word past its end takes its last letters only.
+xdotool key alt+e z
+sleep 0.5
+xdotool key alt+e k
+sleep 0.5
+xdotool mousemove --window "$main" $((x1 - 4)) "$y" click --repeat 3 --delay 80 1
+sleep 0.3
+kopiuj $((x1 - 4)) "$y"
+wait_clipboard_match '^\[[0-9][0-9]:[0-9][0-9]\] I co z tym\?: To jest wiadomość$'
+stamp=${got%% *}
+xdotool mousemove --window "$main" $((x1 - 12)) "$y" mousedown 1
+sleep 0.2
+xdotool mousemove --window "$main" $((x1 + 8)) "$y"
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+kopiuj $((x1 - 4)) "$y"
+wait_clipboard_match "^\\$stamp I co z tym\\?: [^ ]+\$"
+letters=${got#"$stamp I co z tym?: "}
+case "wiadomość" in
+    *"$letters") [ "$letters" != "wiadomość" ] || fail "the drag took the whole word, not its last letters" ;;
+    *) fail "the drag took \"$letters\", not the last letters of \"wiadomość\"" ;;
+esac
+# Back to words and the markup, as the rest of the test expects.
+xdotool key alt+e z
+sleep 0.5
+xdotool key alt+e k
+sleep 0.5
+say "ok: selection by characters and a copy as the log reads (\"$letters\")"
 
 # The link of sample 12: from the top, line by line until its word shows.
 activate
