@@ -4,6 +4,7 @@
 #include "ListMsgs.h"
 #include "input/PointerInput.h"
 #include "input/Selection.h"
+#include "input/SelectionKeys.h"
 
 // The list's public members that hold the drag and the selection.
 cSelectionState SelectionStateOf(cListMsgs& list);
@@ -27,6 +28,23 @@ public:
     bool ScrollsWhileDragging() const override;
     int ViewHeight() const override;
     int ListHeight() const override;
+    void ScrollViewTo(int position) override;
+
+private:
+    cListMsgs& list_;
+};
+
+// The list's side of the keys' doors.
+class cKeyDoorsFromList final : public cKeyDoors {
+public:
+    explicit cKeyDoorsFromList(cListMsgs& list) : list_(list) {}
+
+    std::deque<cMsg>& Messages() override;
+    const cMsgStyle* StyleOf(const cMsg& msg) override;
+    cMeasurer Measurer() override;
+    bool ByCharacters() const override;
+    int ScrollPosition() const override;
+    int ViewHeight() const override;
     void ScrollViewTo(int position) override;
 
 private:

@@ -104,7 +104,11 @@ void cListSelection::SelectAll() {
     s_.selFirstItem = 0;
     s_.selLastItem = messages[n - 1].ItemCount() - 1;
     anchorAtLast_ = false;
-    SetDragRanges();
+    int changedFirst = -1, changedLast = -1;
+    ApplyDragRanges(changedFirst, changedLast);
+    // Everything selected already: the picture and what screen readers
+    // were told stand.
+    if (changedFirst < 0) return;
     doors_.RedrawBackBuffer();
     doors_.InvalidateView(false);
     doors_.AnnounceSelection();
@@ -128,7 +132,7 @@ void cListSelection::SelectMessages(int first, int last) {
     int changedFirst = -1, changedLast = -1;
     ApplyDragRanges(changedFirst, changedLast);
     doors_.RepaintMessages(changedFirst, changedLast);
-    doors_.AnnounceSelection();
+    if (changedFirst >= 0) doors_.AnnounceSelection();
 }
 
 // Every message outside [markedFirst, markedLast] has no range, so a drag move
