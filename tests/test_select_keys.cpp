@@ -1,0 +1,404 @@
+// The keys of a selection: Shift with the arrows, Home and End move its
+// active end by characters, words and lines (the anchor stays), the view
+// follows it, Enter follows a link the selection lies in, and screen readers
+// hear of every change and of nothing else. Without a selection the keys
+// scroll as they always did.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "Parts.h"
+#include "input/Places.h"
+#include "input/Selection.h"
+
+namespace {
+
+// The bodies in each encoding: a word of several caret stops (in UTF-8 with
+// a letter and its combining mark, one grapheme), a bold word between tags,
+// an emoticon, a link of two words, a line break, lines that wrap, and a
+// word too long for a line, cut into pieces.
+struct Encoding {
+    const char* name;
+    bool utf8;
+    const char* first;
+    const char* accented;
+    const char* bold;
+    const char* cut;
+    const char* beforeCut;
+};
+
+const Encoding kEncodings[] = {
+    {"ANSI",
+     false,
+     "Zażółć gęślą <b>jaźń</b> i <smile> oraz <a http://przyklad.pl/>ten odnośnik</a> koniec tej linii\n"
+     "ok\nnowa linia, która jest na tyle długa, że zawija się na szerokości okna raz albo dwa",
+     "gęślą", "jaźń",
+     "słowo bardzodługiesłowobezspacjiktóremusibyćpociętenakawałkiiiiiiiiiiiiiiiiii koniec", "słowo"},
+    {"UTF-8",
+     true,
+     u8"Zażółć ge\u0301ślą <b>jaźń</b> i <smile> oraz <a http://przyklad.pl/>ten odnośnik</a> koniec tej linii\n"
+     u8"ok\nnowa linia \U0001F44D\U0001F3FD, która jest na tyle długa, że zawija się na szerokości okna raz albo dwa",
+     u8"ge\u0301ślą", u8"jaźń",
+     u8"słowo bardzodługiesłowobezspacjiktóremusibyćpociętenakawałkiiiiiiiiiiiiiiiiii koniec", u8"słowo"},
+};
+
+std::vector<std::string>& LinkCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+void RecordLink(std::string* target) { LinkCalls().push_back(*target); }
+
+// Selection changes told to screen readers, counted from the WinEvents.
+int selectionEvents = 0;
+HWND watched = nullptr;
+void CALLBACK CountSelectionEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) {
+    if (event == EVENT_OBJECT_SELECTIONWITHIN && window == watched && object == OBJID_CLIENT) ++selectionEvents;
+}
+
+std::string Where(ListMsgsPosition p) {
+    return "(" + std::to_string(p.message) + ", " + std::to_string(p.place) + ")";
+}
+
+}  // namespace
+
+class SelectionKeys : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        LinkCalls().clear();
+    }
+
+public:
+    void Range(ListMsgsPosition anchor, ListMsgsPosition active) { control->SelectRange(anchor, active); }
+    int ClientWidth() const { return ControlTest::ClientWidth(); }
+
+    // A fresh list in `encoding` holding the three test messages.
+    void Fill(const Encoding& encoding, ListMsgsSelect unit) {
+        Destroy();
+        Create(300, 400);
+        if (encoding.utf8) ASSERT_EQ(0, control->SetTextEncoding(CP_UTF8));
+        style = AddStyle();
+        control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
+        control->linkCallback = RecordLink;
+        control->selectionUnit = unit;
+        control->AddMessage("Ala:", encoding.first, style);
+        control->AddMessage("Ola:", encoding.utf8 ? u8"krótka" : "krótka", style);
+        control->AddMessage("Ela:", encoding.cut, style);
+        control->ScrollTo(0);
+    }
+
+    // Presses `key` with Shift and Ctrl as given, as the window gets it.
+    void Press(WPARAM key, bool shift, bool ctrl) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageA(control->hwnd, WM_KEYDOWN, key, 1);
+        keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+        SetKeyboardState(keys);
+    }
+
+    std::vector<int> Stops(int m, int i) {
+        cMeasurer measurer = control->Parts().text.Measurer();
+        std::vector<int> stopPlaces, stopXs;
+        places::Stops(Msg(m), i, Style(Msg(m).style), measurer, stopPlaces, stopXs);
+        return stopPlaces;
+    }
+    int From(int m, int i) {
+        int from = 0, to = 0;
+        Msg(m).ItemSpan(i, from, to);
+        return from;
+    }
+    int To(int m, int i) {
+        int from = 0, to = 0;
+        Msg(m).ItemSpan(i, from, to);
+        return to;
+    }
+    int Item(int m, const char* text) { return FindItem(Msg(m), text); }
+    int KindAt(int m, unsigned char kind, int nth = 0) {
+        for (int i = 0; i < Msg(m).ItemCount(); ++i)
+            if (Msg(m).items[i].kind == kind && nth-- == 0) return i;
+        ADD_FAILURE() << "no element of kind " << int(kind) << " in message " << m;
+        return 0;
+    }
+    // The element whose source starts at `place`.
+    int ItemFrom(int m, int place) {
+        for (int i = 2; i < Msg(m).ItemCount(); ++i)
+            if (From(m, i) == place && Msg(m).items[i].IsHitTestable()) return i;
+        ADD_FAILURE() << "no element at " << place << " in message " << m;
+        return 0;
+    }
+    int End(int m) { return places::End(Msg(m)); }
+    std::vector<places::Line> Lines(int m) {
+        std::vector<places::Line> lines;
+        places::Lines(Msg(m), lines);
+        return lines;
+    }
+    int LineOf(int m, int place, bool afterEnd, int& x) {
+        cMeasurer measurer = control->Parts().text.Measurer();
+        return places::LineOf(Msg(m), Lines(m), place, Style(Msg(m).style), measurer, x, afterEnd);
+    }
+    int OnLine(int m, int line, int x) {
+        cMeasurer measurer = control->Parts().text.Measurer();
+        return places::PlaceOnLine(Msg(m), Lines(m), line, x, Style(Msg(m).style), measurer);
+    }
+    // A body line of message m that ends far to the right of where line
+    // + 1 ends, line + 2 again far to the right: -1 when there is none.
+    int LongShortLong(int m) {
+        const std::vector<places::Line> lines = Lines(m);
+        auto right = [&](int k) {
+            const cMsgItem& item = Msg(m).items[lines[k].last];
+            return item.x + item.cx;
+        };
+        for (int k = 1; k + 2 < static_cast<int>(lines.size()); ++k)
+            if (right(k) > 2 * right(k + 1) && right(k + 2) > 2 * right(k + 1)) return k;
+        return -1;
+    }
+
+    ListMsgsPosition Anchor() {
+        ListMsgsPosition anchor, active;
+        EXPECT_TRUE(control->GetSelectionRange(anchor, active));
+        return anchor;
+    }
+    ListMsgsPosition Active() {
+        ListMsgsPosition anchor, active;
+        EXPECT_TRUE(control->GetSelectionRange(anchor, active));
+        return active;
+    }
+
+    int style = 0;
+    const Encoding* current = &kEncodings[0];
+};
+
+namespace {
+
+struct KeyCase {
+    const char* what;
+    ListMsgsSelect unit;
+    // Makes the starting selection.
+    std::function<void(SelectionKeys&)> start;
+    WPARAM key;
+    bool shift;
+    bool ctrl;
+    // Where the active end goes, measured on the list as the start left it.
+    std::function<ListMsgsPosition(SelectionKeys&)> expected;
+};
+
+std::vector<KeyCase> KeyCases() {
+    using S = SelectionKeys;
+    const ListMsgsSelect chars = ListMsgsSelect::Characters, words = ListMsgsSelect::Words;
+    auto range = [](int am, std::function<int(S&)> a, int m, std::function<int(S&)> p) {
+        return [=](S& s) { s.Range({am, a(s)}, {m, p(s)}); };
+    };
+    auto accented = [](S& s) { return s.Item(0, s.current->accented); };
+    auto bold = [](S& s) { return s.Item(0, s.current->bold); };
+    auto smile = [](S& s) { return s.KindAt(0, ItemKind::Emoticon); };
+    auto lineBreak = [](S& s) { return s.KindAt(0, ItemKind::LineBreak); };
+    auto stop = [=](int k) { return [=](S& s) { return s.Stops(0, accented(s))[static_cast<size_t>(k)]; }; };
+    auto at = [](int m, std::function<int(S&)> place) {
+        return [=](S& s) { return ListMsgsPosition{m, place(s)}; };
+    };
+    auto fixed = [](int m, int place) { return [=](SelectionKeys&) { return ListMsgsPosition{m, place}; }; };
+    // Message 2's cut word: its hidden run, its first two pieces, and the
+    // spaces after it.
+    auto hidden = [](S& s) { return s.KindAt(2, ItemKind::Hidden); };
+    auto piece = [](int k) { return [=](S& s) { return s.KindAt(2, ItemKind::Piece, k); }; };
+    auto afterCut = [=](S& s) { return s.To(2, s.ItemFrom(2, s.To(2, hidden(s)))); };
+    // The start of the middle element of message 0's body line with the
+    // most elements, and that line.
+    auto line2 = [](S& s) {
+        const std::vector<places::Line> lines = s.Lines(0);
+        int best = 1;
+        for (int k = 1; k < static_cast<int>(lines.size()); ++k)
+            if (lines[k].last - lines[k].first > lines[best].last - lines[best].first) best = k;
+        return best;
+    };
+    auto midLine2 = [=](S& s) {
+        const places::Line line = s.Lines(0)[static_cast<size_t>(line2(s))];
+        return s.From(0, (line.first + line.last) / 2);
+    };
+    // The x the active end stands at, as it leans (after what it selects
+    // when the selection runs forward).
+    auto xOf = [](S& s, ListMsgsPosition p, bool afterEnd) {
+        int x = 0;
+        s.LineOf(p.message, p.place, afterEnd, x);
+        return x;
+    };
+    auto lineOf = [](S& s, ListMsgsPosition p, bool afterEnd) {
+        int x = 0;
+        return s.LineOf(p.message, p.place, afterEnd, x);
+    };
+
+    return {
+        // By characters.
+        {"Characters: Shift+Right steps over one caret stop", chars, range(0, stop(0), 0, stop(1)), VK_RIGHT, true,
+         false, at(0, stop(2))},
+        {"Characters: Shift+Left steps back over one", chars, range(0, stop(0), 0, stop(2)), VK_LEFT, true, false,
+         at(0, stop(1))},
+        {"Characters: the tags before a word are skipped", chars,
+         range(0, stop(0), 0, [=](S& s) { return s.To(0, bold(s) - 1); }), VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.Stops(0, bold(s))[1]; })},
+        {"Characters: the tags after a word are skipped", chars,
+         range(0, stop(0), 0, [=](S& s) { return s.To(0, bold(s)); }), VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.Stops(0, bold(s) + 1)[1]; })},
+        {"Characters: an emoticon is one character", chars,
+         range(0, stop(0), 0, [=](S& s) { return s.From(0, smile(s)); }), VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.To(0, smile(s)); })},
+        {"Characters: back over an emoticon", chars, range(0, stop(0), 0, [=](S& s) { return s.To(0, smile(s)); }),
+         VK_LEFT, true, false, at(0, [=](S& s) { return s.From(0, smile(s)); })},
+        {"Characters: a line break is one character", chars,
+         range(0, stop(0), 0, [=](S& s) { return s.From(0, lineBreak(s)); }), VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.To(0, lineBreak(s)); })},
+        {"Characters: past a message's end the next title is one character", chars,
+         range(0, stop(0), 0, [](S& s) { return s.End(0); }), VK_RIGHT, true, false, fixed(1, MsgPlace::Time)},
+        {"Characters: the time stamp is one character", chars, range(0, stop(0), 1, [](S&) { return MsgPlace::Time; }),
+         VK_RIGHT, true, false, fixed(1, 0)},
+        {"Characters: back over a title", chars, range(0, stop(0), 1, [](S&) { return MsgPlace::Time; }), VK_LEFT,
+         true, false, fixed(1, MsgPlace::Title)},
+        {"Characters: back from a title to the last character before it", chars,
+         range(0, stop(0), 1, [](S&) { return MsgPlace::Title; }), VK_LEFT, true, false, at(0, [](S& s) {
+             const int last = s.Lines(0).back().last;
+             const std::vector<int> stops = s.Stops(0, last);
+             return stops[stops.size() - 2];
+         })},
+        {"Characters: from one piece of a cut word into the next", chars,
+         range(2, [=](S& s) { return s.From(2, piece(0)(s)); }, 2, [=](S& s) { return s.To(2, piece(0)(s)); }),
+         VK_RIGHT, true, false, at(2, [=](S& s) { return s.Stops(2, piece(1)(s))[1]; })},
+        {"Characters: back from a piece into the one before", chars,
+         range(2, [=](S& s) { return s.To(2, piece(1)(s)); }, 2, [=](S& s) { return s.From(2, piece(1)(s)); }),
+         VK_LEFT, true, false, at(2, [=](S& s) {
+             const std::vector<int> stops = s.Stops(2, piece(0)(s));
+             return stops[stops.size() - 2];
+         })},
+        // By words.
+        {"Words: Shift+Right takes the word and the spaces after it", words,
+         range(0, [=](S& s) { return s.From(0, accented(s)); }, 0, [=](S& s) { return s.To(0, accented(s)); }),
+         VK_RIGHT, true, false, at(0, [=](S& s) { return s.To(0, accented(s) + 1); })},
+        {"Words: Shift+Left goes back over the spaces to the word's start", words,
+         range(0, [=](S& s) { return s.To(0, bold(s)); }, 0, [=](S& s) { return s.From(0, bold(s)); }), VK_LEFT,
+         true, false, at(0, [=](S& s) { return s.From(0, accented(s)); })},
+        {"Words: a cut word's pieces are one word", words,
+         range(2, [](S& s) { return s.From(2, s.Item(2, s.current->beforeCut)); }, 2,
+               [=](S& s) { return s.From(2, piece(0)(s)); }),
+         VK_RIGHT, true, false, at(2, afterCut)},
+        {"Words: a line break is a word of its own", words,
+         range(0, stop(0), 0, [=](S& s) { return s.From(0, lineBreak(s)); }), VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.To(0, lineBreak(s)); })},
+        {"Words: past a message's end the next title is one word", words,
+         range(0, stop(0), 0, [](S& s) { return s.End(0); }), VK_RIGHT, true, false, fixed(1, MsgPlace::Time)},
+        {"Characters: Ctrl+Shift+Right goes by words", chars, range(0, stop(0), 0, stop(1)), VK_RIGHT, true, true,
+         at(0, [=](S& s) { return s.To(0, accented(s) + 1); })},
+        {"Characters: Ctrl+Shift+Left goes to the word's start", chars,
+         range(0, [=](S& s) { return s.To(0, bold(s)); }, 0, [=](S& s) { return s.Stops(0, bold(s))[2]; }),
+         VK_LEFT, true, true, at(0, [=](S& s) { return s.From(0, bold(s)); })},
+        // A line's ends and the log's.
+        {"Shift+Home goes to the line's start", chars, range(0, stop(0), 0, midLine2), VK_HOME, true, false,
+         at(0, [=](S& s) { return s.From(0, s.Lines(0)[static_cast<size_t>(line2(s))].first); })},
+        {"Shift+End goes to the line's end", words, range(0, stop(0), 0, midLine2), VK_END, true, false,
+         at(0, [=](S& s) { return s.To(0, s.Lines(0)[static_cast<size_t>(line2(s))].last); })},
+        {"Ctrl+Shift+Home goes to the log's start", chars, range(1, [](S&) { return 2; }, 2, [](S&) { return 3; }),
+         VK_HOME, true, true, fixed(0, MsgPlace::Title)},
+        {"Ctrl+Shift+End goes to the log's end", words, range(0, stop(0), 0, stop(1)), VK_END, true, true,
+         at(2, [](S& s) { return s.End(2); })},
+        // Lines, keeping the x.
+        {"Shift+Down goes to the next line at the same x", chars, range(0, stop(0), 0, stop(2)), VK_DOWN, true, false,
+         at(0, [=](S& s) {
+             const ListMsgsPosition active = {0, stop(2)(s)};
+             return s.OnLine(0, lineOf(s, active, true) + 1, xOf(s, active, true));
+         })},
+        {"Shift+Up from the first body line goes to the header", words, range(0, midLine2, 0, stop(2)), VK_UP, true,
+         false, at(0, [=](S& s) { return s.OnLine(0, 0, xOf(s, {0, stop(2)(s)}, false)); })},
+        {"Shift+Up from a header goes to the last line of the message before", chars,
+         range(1, [](S& s) { return s.End(1); }, 1, [](S&) { return MsgPlace::Time; }), VK_UP, true, false,
+         at(0, [=](S& s) {
+             return s.OnLine(0, static_cast<int>(s.Lines(0).size()) - 1, xOf(s, {1, MsgPlace::Time}, false));
+         })},
+        {"Shift+Down from a message's last line goes to the next header", chars,
+         range(0, stop(0), 0, [](S& s) { return s.From(0, s.Lines(0).back().last); }), VK_DOWN, true, false,
+         at(1, [=](S& s) { return s.OnLine(1, 0, xOf(s, {0, s.From(0, s.Lines(0).back().last)}, true)); })},
+        {"Shift+Down on the log's last line goes to its end", chars,
+         range(0, stop(0), 2, [](S& s) { return s.From(2, s.Lines(2).back().last); }), VK_DOWN, true, false,
+         at(2, [](S& s) { return s.End(2); })},
+        // Selections made with the mouse: whole elements, from their edges.
+        {"Words: after a double click Shift+Right takes the next word", words,
+         [=](S& s) { s.DoubleClick(s.At(0, bold(s))); }, VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.To(0, bold(s) + 1); })},
+        {"Characters: after a double click Shift+Right takes one more character", chars,
+         [=](S& s) { s.DoubleClick(s.At(0, bold(s))); }, VK_RIGHT, true, false,
+         at(0, [=](S& s) { return s.Stops(0, bold(s) + 1)[1]; })},
+        {"Words: after a drag backwards Shift+Left goes on backwards", words,
+         [=](S& s) { s.Drag(s.At(0, bold(s)), s.At(0, accented(s))); },
+         VK_LEFT, true, false, fixed(0, 0)},
+    };
+}
+
+}  // namespace
+
+// Every case in each encoding: the anchor stays, the active end goes where
+// the list's own caret stops and lines say.
+TEST_F(SelectionKeys, MoveTheActiveEndAndKeepTheAnchor) {
+    for (const Encoding& encoding : kEncodings) {
+      current = &encoding;
+      for (const KeyCase& c : KeyCases()) {
+        SCOPED_TRACE(std::string(encoding.name) + ": " + c.what);
+        Fill(encoding, c.unit);
+        c.start(*this);
+        ListMsgsPosition anchor, active;
+        ASSERT_TRUE(control->GetSelectionRange(anchor, active));
+        const ListMsgsPosition expected = c.expected(*this);
+        ASSERT_NE(expected, active) << "the case would pass on a key that does nothing";
+        Press(c.key, c.shift, c.ctrl);
+        ListMsgsPosition newAnchor, newActive;
+        ASSERT_TRUE(control->GetSelectionRange(newAnchor, newActive));
+        EXPECT_EQ(newAnchor, anchor) << Where(newAnchor) << " for " << Where(anchor);
+        EXPECT_EQ(newActive, expected) << Where(newActive) << " for " << Where(expected) << " from " << Where(active);
+        EXPECT_EQ(StoreProblem(*control), "");
+      }
+    }
+}
+
+// As in an editor, a run of Up and Down keys keeps the x it started from: a
+// short line between two long ones does not pull the end to the left.
+TEST_F(SelectionKeys, ARunOfUpAndDownKeysKeepsItsX) {
+    for (const Encoding& encoding : kEncodings) {
+        SCOPED_TRACE(encoding.name);
+        for (ListMsgsSelect unit : {ListMsgsSelect::Characters, ListMsgsSelect::Words}) {
+            Fill(encoding, unit);
+            const int line = LongShortLong(0);
+            ASSERT_GT(line, 0) << "no short line between two long ones";
+            const ListMsgsPosition start = {0, To(0, Lines(0)[static_cast<size_t>(line)].last)};
+            Range({0, MsgPlace::Title}, start);
+            int x = 0;
+            ASSERT_EQ(LineOf(0, start.place, true, x), line);
+            int shortX = 0;
+            const int onShort = OnLine(0, line + 1, x);
+            LineOf(0, onShort, true, shortX);
+            const int expected = OnLine(0, line + 2, x);
+            ASSERT_NE(OnLine(0, line + 2, shortX), expected) << "the short line's x would give the same place";
+
+            Press(VK_DOWN, true, false);
+            EXPECT_EQ(Active(), (ListMsgsPosition{0, onShort}));
+            Press(VK_DOWN, true, false);
+            EXPECT_EQ(Active(), (ListMsgsPosition{0, expected}));
+            // Back up the same way, and to where the run began.
+            Press(VK_UP, true, false);
+            EXPECT_EQ(Active(), (ListMsgsPosition{0, onShort}));
+            Press(VK_UP, true, false);
+            EXPECT_EQ(Active(), start);
+            EXPECT_EQ(Anchor(), (ListMsgsPosition{0, MsgPlace::Title}));
+
+            // Another key ends the run: the next one starts from where the
+            // active end stands.
+            Press(VK_DOWN, true, false);
+            Press(VK_LEFT, true, false);
+            const ListMsgsPosition moved = Active();
+            int movedX = 0;
+            LineOf(0, moved.place, false, movedX);
+            Press(VK_DOWN, true, false);
+            EXPECT_EQ(Active(), (ListMsgsPosition{0, OnLine(0, line + 2, movedX)}));
+        }
+    }
+}
