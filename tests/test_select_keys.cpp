@@ -402,3 +402,207 @@ TEST_F(SelectionKeys, ARunOfUpAndDownKeysKeepsItsX) {
         }
     }
 }
+
+namespace {
+
+// Whether a content band lies within the view at `position`.
+bool InView(int top, int bottom, int position, int height) { return top >= position && bottom <= position + height; }
+
+}  // namespace
+
+// The view follows the active end: it scrolls when the end's line is out of
+// view, just so far that the line shows, and stands still otherwise.
+TEST_F(SelectionKeys, TheViewFollowsTheActiveEnd) {
+    for (const Encoding& encoding : kEncodings) {
+        SCOPED_TRACE(encoding.name);
+        Fill(encoding, ListMsgsSelect::Characters);
+        for (int i = 0; i < 30; ++i)
+            control->AddMessage("Ola:", ("wiadomość numer " + std::to_string(i) + " z kilkoma słowami").c_str(), style);
+        control->ScrollTo(0);
+        const int height = ClientHeight();
+        Range({0, MsgPlace::Title}, {0, Stops(0, Item(0, encoding.accented))[1]});
+        ASSERT_EQ(ScrollPos(), 0);
+
+        Press(VK_END, true, true);
+        EXPECT_TRUE(control->IsScrolledToBottom());
+        Press(VK_HOME, true, true);
+        EXPECT_EQ(ScrollPos(), 0);
+        // An end in view moves no view.
+        Press(VK_RIGHT, true, false);
+        EXPECT_EQ(ScrollPos(), 0);
+
+        // Down line by line past the view's bottom and back up past its
+        // top; the line the end goes to is followed here.
+        const int last = static_cast<int>(control->messages.size()) - 1;
+        int x = 0;
+        int m = 0, line = LineOf(0, Active().place, true, x);
+        int scrolls = 0;
+        for (int step = 0; step < 60; ++step) {
+            const bool down = step < 30;
+            if (down && line + 1 < static_cast<int>(Lines(m).size())) {
+                ++line;
+            } else if (down && m < last) {
+                ++m;
+                line = 0;
+            } else if (!down && line > 0) {
+                --line;
+            } else if (!down && m > 0) {
+                --m;
+                line = static_cast<int>(Lines(m).size()) - 1;
+            }
+            const int before = ScrollPos();
+            Press(down ? VK_DOWN : VK_UP, true, false);
+            const ListMsgsPosition active = Active();
+            ASSERT_EQ(active.message, m) << "step " << step;
+            EXPECT_TRUE(LineOf(m, active.place, false, x) == line || LineOf(m, active.place, true, x) == line)
+                << "step " << step << ": " << Where(active) << " is not on line " << line;
+            const places::Line box = Lines(m)[static_cast<size_t>(line)];
+            const int top = Msg(m).top + box.top, bottom = Msg(m).top + box.bottom;
+            EXPECT_TRUE(InView(top, bottom, ScrollPos(), height)) << "step " << step << ": the line is out of view";
+            if (InView(top, bottom, before, height))
+                EXPECT_EQ(ScrollPos(), before) << "step " << step << ": the view moved for a line in view";
+            if (ScrollPos() != before) {
+                ++scrolls;
+                // Just so far: one line's move scrolls by less than the view.
+                EXPECT_LT(std::abs(ScrollPos() - before), height) << "step " << step;
+            }
+        }
+        EXPECT_GE(scrolls, 2) << "the steps never left the view";
+    }
+}
+
+// Without a selection every key scrolls as it always did, Shift or not; with
+// one, the keys the selection does not take scroll too, and leave it.
+TEST_F(SelectionKeys, OtherKeysAndKeysWithoutASelectionScroll) {
+    Fill(kEncodings[0], ListMsgsSelect::Characters);
+    for (int i = 0; i < 30; ++i) control->AddMessage("Ola:", "jeszcze jedna wiadomość", style);
+    struct Combination {
+        bool shift, ctrl;
+    };
+    const WPARAM keys[] = {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_END, VK_HOME, VK_LEFT, VK_RIGHT, VK_RETURN};
+    const Combination combinations[] = {{true, false}, {true, true}, {false, true}};
+    auto scrollAfter = [&](WPARAM key, bool shift, bool ctrl) {
+        control->ScrollTo(500);
+        Press(key, shift, ctrl);
+        return ScrollPos();
+    };
+    control->ClearSelection();
+    for (WPARAM key : keys) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        const int plain = scrollAfter(key, false, false);
+        for (const Combination& c : combinations) {
+            EXPECT_EQ(scrollAfter(key, c.shift, c.ctrl), plain) << "shift " << c.shift << " ctrl " << c.ctrl;
+            ListMsgsPosition anchor, active;
+            EXPECT_FALSE(control->GetSelectionRange(anchor, active));
+        }
+    }
+    // With a selection, keys without Shift scroll as before and keep it.
+    const ListMsgsPosition anchor = {3, MsgPlace::Title}, active = {3, 0};
+    for (WPARAM key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_END, VK_HOME}) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        control->ClearSelection();
+        const int plain = scrollAfter(key, false, false);
+        Range(anchor, active);
+        EXPECT_EQ(scrollAfter(key, false, false), plain);
+        EXPECT_EQ(Anchor(), anchor);
+        EXPECT_EQ(Active(), active);
+    }
+}
+
+namespace {
+
+// Presses Enter again from inside the callback, after putting older
+// messages above the list, as a host's modal loop may.
+cListMsgs* reentered = nullptr;
+void EnterAgainInside(std::string* target) {
+    LinkCalls().push_back(*target);
+    if (LinkCalls().size() > 3) return;
+    ListMsgsMessage older[] = {{"Ala:", "starsza", 0}, {"Ola:", "jeszcze starsza", 0}};
+    reentered->InsertMessages(0, older, 2);
+    SendMessageA(reentered->hwnd, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+struct EnterCase {
+    const char* what;
+    ListMsgsSelect unit;
+    std::function<void(SelectionKeys&)> start;
+    // The target the callback gets, or null when Enter does nothing.
+    const char* target;
+};
+
+}  // namespace
+
+// Enter follows the link a selection lies in, once, as a click does (the
+// selection goes); any other selection it leaves alone.
+TEST_F(SelectionKeys, EnterFollowsTheLinkTheSelectionLiesIn) {
+    using S = SelectionKeys;
+    auto word = [](S& s, int nth) { return s.KindAt(0, ItemKind::Link, nth); };
+    auto cutPiece = [](S& s) { return s.KindAt(3, ItemKind::Piece); };
+    const ListMsgsSelect chars = ListMsgsSelect::Characters, words = ListMsgsSelect::Words;
+    const EnterCase cases[] = {
+        {"Characters: part of a link's word", chars,
+         [=](S& s) {
+             const std::vector<int> stops = s.Stops(0, word(s, 1));
+             s.Range({0, stops[1]}, {0, stops[3]});
+         },
+         "http://przyklad.pl/"},
+        {"Words: one word of the link", words, [=](S& s) { s.Range({0, s.From(0, word(s, 0))}, {0, s.To(0, word(s, 0))}); },
+         "http://przyklad.pl/"},
+        {"Words: both words and the space between them, backwards", words,
+         [=](S& s) { s.Range({0, s.To(0, word(s, 1))}, {0, s.From(0, word(s, 0))}); }, "http://przyklad.pl/"},
+        {"Characters: a piece of a cut link word", chars,
+         [=](S& s) { s.Range({3, s.From(3, cutPiece(s))}, {3, s.Stops(3, cutPiece(s))[2]}); }, "http://dlugi.pl/"},
+        {"Characters: the link and the space after it", chars,
+         [=](S& s) { s.Range({0, s.From(0, word(s, 0))}, {0, s.To(0, word(s, 1) + 1)}); }, nullptr},
+        {"Words: the word before the link and the link", words,
+         [=](S& s) { s.Range({0, s.From(0, word(s, 0) - 2)}, {0, s.To(0, word(s, 0))}); }, nullptr},
+        {"Words: a plain word", words,
+         [](S& s) { s.Range({0, s.From(0, s.Item(0, s.current->bold))}, {0, s.To(0, s.Item(0, s.current->bold))}); },
+         nullptr},
+        {"Characters: the link and the next message's title", chars,
+         [=](S& s) { s.Range({0, s.From(0, word(s, 0))}, {1, MsgPlace::Time}); }, nullptr},
+        {"Characters: nothing but tags", chars,
+         [=](S& s) { s.Range({0, s.To(0, word(s, 1))}, {0, s.To(0, word(s, 1)) + 4}); }, nullptr},
+    };
+    for (const Encoding& encoding : kEncodings) {
+        current = &encoding;
+        for (const EnterCase& c : cases) {
+            SCOPED_TRACE(std::string(encoding.name) + ": " + c.what);
+            Fill(encoding, c.unit);
+            control->AddMessage("Ela:", "<a http://dlugi.pl/>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</a>",
+                                style);
+            c.start(*this);
+            ListMsgsPosition anchor, active;
+            ASSERT_TRUE(control->GetSelectionRange(anchor, active));
+            const int position = ScrollPos();
+            LinkCalls().clear();
+            Press(VK_RETURN, false, false);
+            ListMsgsPosition after, afterActive;
+            if (c.target) {
+                ASSERT_EQ(LinkCalls().size(), 1u);
+                EXPECT_EQ(LinkCalls()[0], c.target);
+                EXPECT_FALSE(control->GetSelectionRange(after, afterActive)) << "the selection stayed";
+            } else {
+                EXPECT_TRUE(LinkCalls().empty());
+                ASSERT_TRUE(control->GetSelectionRange(after, afterActive));
+                EXPECT_EQ(after, anchor);
+                EXPECT_EQ(afterActive, active);
+            }
+            EXPECT_EQ(ScrollPos(), position);
+        }
+    }
+}
+
+// The callback may re-enter the list and change its store: Enter follows
+// the link once, and the list stays whole.
+TEST_F(SelectionKeys, EnterSurvivesACallbackThatReentersTheList) {
+    Fill(kEncodings[0], ListMsgsSelect::Characters);
+    reentered = control.get();
+    control->linkCallback = EnterAgainInside;
+    const int link = KindAt(0, ItemKind::Link);
+    Range({0, From(0, link)}, {0, To(0, link)});
+    Press(VK_RETURN, false, false);
+    EXPECT_EQ(LinkCalls().size(), 1u);
+    EXPECT_EQ(control->messages.size(), 5u);
+    EXPECT_EQ(StoreProblem(*control), "");
+}
