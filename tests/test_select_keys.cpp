@@ -606,3 +606,153 @@ TEST_F(SelectionKeys, EnterSurvivesACallbackThatReentersTheList) {
     EXPECT_EQ(control->messages.size(), 5u);
     EXPECT_EQ(StoreProblem(*control), "");
 }
+
+namespace {
+
+struct AnnouncedStep {
+    const char* what;
+    WPARAM key;
+    bool shift, ctrl;
+    // EVENT_OBJECT_SELECTIONWITHIN raised by the key.
+    int events;
+};
+
+}  // namespace
+
+// Screen readers hear of every change the keys make, once, and of nothing
+// when a key changes nothing.
+TEST_F(SelectionKeys, EveryChangeIsToldAndNothingElse) {
+    const AnnouncedStep byCharacters[] = {
+        {"Shift+Right", VK_RIGHT, true, false, 1},
+        {"Ctrl+Shift+Right", VK_RIGHT, true, true, 1},
+        {"Shift+Down", VK_DOWN, true, false, 1},
+        {"Shift+Home", VK_HOME, true, false, 1},
+        {"Shift+End", VK_END, true, false, 1},
+        {"Shift+End again", VK_END, true, false, 0},
+        {"Ctrl+Shift+End", VK_END, true, true, 1},
+        {"Ctrl+Shift+End again", VK_END, true, true, 0},
+        {"Shift+Down at the log's end", VK_DOWN, true, false, 0},
+        {"Shift+Right at the log's end", VK_RIGHT, true, false, 0},
+        {"Shift+Left", VK_LEFT, true, false, 1},
+        {"Ctrl+Shift+Home", VK_HOME, true, true, 1},
+        {"Shift+Up at the log's start", VK_UP, true, false, 0},
+        {"Shift+Home at the log's start", VK_HOME, true, false, 0},
+        {"Shift+Left at the log's start", VK_LEFT, true, false, 0},
+        {"Down scrolls and leaves the selection", VK_DOWN, false, false, 0},
+        {"Enter on no link", VK_RETURN, false, false, 0},
+    };
+    const AnnouncedStep byWords[] = {
+        // The double-clicked word stays: an empty stretch takes the word it lies in.
+        {"Shift+Left to the word's start", VK_LEFT, true, false, 0},
+        {"Shift+Left to the word before", VK_LEFT, true, false, 1},
+        {"Shift+Right back to the anchor", VK_RIGHT, true, false, 1},
+        {"Shift+Right to the next word", VK_RIGHT, true, false, 1},
+    };
+    struct Run {
+        ListMsgsSelect unit;
+        const AnnouncedStep* steps;
+        size_t count;
+    };
+    const Run runs[] = {{ListMsgsSelect::Characters, byCharacters, sizeof byCharacters / sizeof byCharacters[0]},
+                        {ListMsgsSelect::Words, byWords, sizeof byWords / sizeof byWords[0]}};
+    for (const Encoding& encoding : kEncodings) {
+        for (const Run& run : runs) {
+            Fill(encoding, run.unit);
+            ShowWindow(parent, SW_SHOWNA);
+            watched = control->hwnd;
+            HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SELECTIONWITHIN, EVENT_OBJECT_SELECTIONWITHIN, nullptr,
+                                                 CountSelectionEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+            ASSERT_NE(hook, nullptr);
+            const int bold = Item(0, encoding.bold);
+            if (run.unit == ListMsgsSelect::Words)
+                DoubleClick(At(0, bold));
+            else
+                Range({0, From(0, bold)}, {0, Stops(0, bold)[1]});
+            PumpMessages();
+            selectionEvents = 0;
+            for (size_t k = 0; k < run.count; ++k) {
+                const AnnouncedStep& step = run.steps[k];
+                SCOPED_TRACE(std::string(encoding.name) + ": " + step.what);
+                Press(step.key, step.shift, step.ctrl);
+                PumpMessages();
+                EXPECT_EQ(selectionEvents, step.events);
+                selectionEvents = 0;
+            }
+            UnhookWinEvent(hook);
+        }
+    }
+}
+
+namespace {
+
+// The selection on its own, over doors that count what it asks for.
+class CountingDoors final : public cInputDoors {
+public:
+    explicit CountingDoors(std::deque<cMsg>& messages) : messages_(messages) {}
+    std::deque<cMsg>& Messages() override { return messages_; }
+    int MessageAt(int) const override { return -1; }
+    HWND Window() const override { return nullptr; }
+    int ScrollPosition() const override { return 0; }
+    void RepaintMessages(int first, int last) override {
+        if (first >= 0) ++repaints;
+        (void)last;
+    }
+    void RedrawBackBuffer() override { ++redraws; }
+    void InvalidateView(bool) override { ++invalidations; }
+    bool Utf8() const override { return false; }
+    int Dpi() const override { return 96; }
+    bool ShowsLinkTargets() const override { return false; }
+    void AnnounceSelection() override { ++announcements; }
+    void FollowLink(const std::string&) override {}
+
+    int repaints = 0, redraws = 0, invalidations = 0, announcements = 0;
+    int Work() const { return repaints + redraws + invalidations + announcements; }
+    void Forget() { repaints = redraws = invalidations = announcements = 0; }
+
+private:
+    std::deque<cMsg>& messages_;
+};
+
+struct SelectionState {
+    int selecting = 0, dragFirstMsg = -1, dragLastMsg = -1, selFirstMsg = -1, selLastMsg = -1;
+    int selFirstItem = -1, selLastItem = -1, anchorX = -1, anchorY = -1;
+    int pressedLinkMsg = -1, pressedLinkItem = -1;
+    cSelectionState Refs() {
+        return {selecting,  dragFirstMsg, dragLastMsg, selFirstMsg,    selLastMsg,     selFirstItem,
+                selLastItem, anchorX,      anchorY,     pressedLinkMsg, pressedLinkItem};
+    }
+};
+
+struct RepeatCase {
+    const char* what;
+    std::function<void(cListSelection&)> select;
+};
+
+}  // namespace
+
+// Choosing what is selected already changes nothing: no picture is painted
+// again and screen readers are told nothing; the first time, they are.
+TEST_F(SelectionKeys, SelectingWhatIsSelectedAlreadyPaintsAndTellsNothing) {
+    Fill(kEncodings[0], ListMsgsSelect::Words);
+    for (int i = 0; i < 5; ++i) control->AddMessage("Ola:", "jeszcze jedna wiadomość", style);
+    const RepeatCase cases[] = {
+        {"SelectMessages", [](cListSelection& s) { s.SelectMessages(2, 5); }},
+        {"SelectMessages of one", [](cListSelection& s) { s.SelectMessages(4, 4); }},
+        {"SelectAll", [](cListSelection& s) { s.SelectAll(); }},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingDoors doors(control->messages);
+        SelectionState state;
+        cListSelection selection(doors, state.Refs());
+        c.select(selection);
+        EXPECT_EQ(doors.announcements, 1);
+        EXPECT_GE(doors.repaints + doors.redraws, 1);
+        doors.Forget();
+        c.select(selection);
+        EXPECT_EQ(doors.Work(), 0) << doors.repaints << " repaints, " << doors.redraws << " redraws, "
+                                   << doors.invalidations << " invalidations, " << doors.announcements
+                                   << " announcements";
+        selection.Clear();
+    }
+}
