@@ -12,6 +12,8 @@
 #include "Parts.h"
 #include "input/Places.h"
 #include "input/Selection.h"
+#include "text/Measure.h"
+#include "text/Uniscribe.h"
 
 namespace {
 
@@ -754,5 +756,39 @@ TEST_F(SelectionKeys, SelectingWhatIsSelectedAlreadyPaintsAndTellsNothing) {
                                    << doors.invalidations << " invalidations, " << doors.announcements
                                    << " announcements";
         selection.Clear();
+    }
+}
+
+// A key measures the elements it moves over and the lines it moves between,
+// not the message nor the store: the same work in a message twice as long
+// among twice as many messages.
+TEST_F(SelectionKeys, AKeyCostsTheSameInALongerMessageAndALargerStore) {
+    const WPARAM keys[] = {VK_RIGHT, VK_LEFT, VK_DOWN, VK_UP, VK_HOME, VK_END};
+    for (const Encoding& encoding : kEncodings) {
+        SCOPED_TRACE(encoding.name);
+        long long work[2] = {0, 0};
+        for (int size = 0; size < 2; ++size) {
+            Fill(encoding, ListMsgsSelect::Characters);
+            const int n = 100 << size;
+            std::string body;
+            for (int i = 0; i < n; ++i) body += std::string(encoding.accented) + " ";
+            for (int i = 0; i < n; ++i) control->AddMessage("Ola:", "wiadomość", style);
+            control->AddMessage("Ela:", body.c_str(), style);
+            const int m = static_cast<int>(control->messages.size()) - 1;
+            const int middle = KindAt(m, ItemKind::Text, n);
+            Range({m, From(m, middle)}, {m, Stops(m, middle)[1]});
+            // What painting costs grows with what the view shows of the
+            // message; it is counted apart, where it is painted.
+            SendMessageA(control->hwnd, WM_SETREDRAW, FALSE, 0);
+            const long long before = cMeasurer::CharactersMeasured() + uniscribe::GraphemeUnitsRead();
+            for (WPARAM key : keys) {
+                Press(key, true, false);
+                Press(key, true, true);
+            }
+            work[size] = cMeasurer::CharactersMeasured() + uniscribe::GraphemeUnitsRead() - before;
+            SendMessageA(control->hwnd, WM_SETREDRAW, TRUE, 0);
+        }
+        EXPECT_GT(work[0], 0);
+        EXPECT_EQ(work[1], work[0]);
     }
 }

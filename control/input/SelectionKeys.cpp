@@ -79,6 +79,8 @@ public:
     int NextCharEnd(const cMsg& msg, int place) {
         const cMsgStyle* style = doors_.StyleOf(msg);
         int best = INT_MAX;
+        // The first element found is the next one; the ones after it need
+        // no measuring.
         for (int i = 0; i < msg.ItemCount(); ++i) {
             const Steps steps = StepsOf(msg, i);
             int from = 0, to = 0;
@@ -104,7 +106,9 @@ public:
     int PreviousCharStart(const cMsg& msg, int place) {
         const cMsgStyle* style = doors_.StyleOf(msg);
         int best = kNone;
-        for (int i = 0; i < msg.ItemCount(); ++i) {
+        // From the end: the first element found is the last, and the ones
+        // before it need no measuring.
+        for (int i = msg.ItemCount() - 1; i >= 0; --i) {
             const Steps steps = StepsOf(msg, i);
             int from = 0, to = 0;
             msg.ItemSpan(i, from, to);
@@ -246,17 +250,28 @@ bool cSelectionKeys::OnKey(WPARAM virtualKey, bool shift, bool control) {
 }
 
 void cSelectionKeys::MoveActive(Move move, ListMsgsPosition anchor, ListMsgsPosition active) {
+    Made next;
+    // A key that moves nothing changes nothing and tells nothing.
+    if (!Destination(move, anchor, active, next) || next.active == active) return;
+    selection_.SelectPlaces(anchor, next.active, doors_.ByCharacters());
+    made_ = next;
+    Show(next.active, next.afterEnd);
+}
+
+bool cSelectionKeys::Destination(Move move, ListMsgsPosition anchor, ListMsgsPosition active, Made& next) {
     const std::deque<cMsg>& messages = doors_.Messages();
     const int n = static_cast<int>(messages.size());
-    if (active.message < 0 || active.message >= n) return;
+    if (active.message < 0 || active.message >= n) return false;
     const bool goesOn = made_.anchor == anchor && made_.active == active;
     // A selection made otherwise has its active end against what it selects.
     const bool afterEnd = goesOn ? made_.afterEnd : anchor < active;
     cPlaceWalker walk(doors_);
-    ListMsgsPosition to = active;
-    bool toAfterEnd = afterEnd;
-    bool vertical = false;
-    int goalX = 0;
+    next.anchor = anchor;
+    next.active = active;
+    next.afterEnd = afterEnd;
+    next.vertical = false;
+    next.goalX = 0;
+    ListMsgsPosition& to = next.active;
     int m = active.message;
     switch (move) {
         case Move::CharRight:
@@ -269,8 +284,8 @@ void cSelectionKeys::MoveActive(Move move, ListMsgsPosition anchor, ListMsgsPosi
                               : walk.NextWordEnd(messages[m], MsgPlace::Title);
             }
             if (place != kNone) to = {m, place};
-            toAfterEnd = true;
-            break;
+            next.afterEnd = true;
+            return true;
         }
         case Move::CharLeft:
         case Move::WordLeft: {
@@ -283,76 +298,73 @@ void cSelectionKeys::MoveActive(Move move, ListMsgsPosition anchor, ListMsgsPosi
                               : walk.PreviousWordStart(messages[m], INT_MAX);
             }
             if (place != kNone) to = {m, place};
-            toAfterEnd = false;
-            break;
+            next.afterEnd = false;
+            return true;
         }
         case Move::LineUp:
         case Move::LineDown: {
             int x = 0;
             const int line = walk.LineOf(messages[m], active.place, afterEnd, x);
-            if (line < 0) return;
-            vertical = true;
+            if (line < 0) return false;
+            next.vertical = true;
             // A run of Up and Down keys keeps the x it started from.
-            goalX = goesOn && made_.vertical ? made_.goalX : x;
+            next.goalX = goesOn && made_.vertical ? made_.goalX : x;
             int target = line + (move == Move::LineDown ? 1 : -1);
             if (move == Move::LineDown && target >= walk.LineCount(messages[m])) {
                 if (m + 1 >= n) {
                     // Down on the log's last line goes to its end, as in an editor.
                     to = {m, places::End(messages[m])};
-                    toAfterEnd = true;
-                    break;
+                    next.afterEnd = true;
+                    return true;
                 }
                 ++m;
                 target = 0;
             } else if (move == Move::LineUp && target < 0) {
                 if (m == 0) {
                     to = {0, MsgPlace::Title};
-                    toAfterEnd = false;
-                    break;
+                    next.afterEnd = false;
+                    return true;
                 }
                 --m;
                 target = walk.LineCount(messages[m]) - 1;
             }
-            to = {m, walk.PlaceOnLine(messages[m], target, goalX, toAfterEnd)};
-            break;
+            to = {m, walk.PlaceOnLine(messages[m], target, next.goalX, next.afterEnd)};
+            return true;
         }
         case Move::LineStart:
         case Move::LineEnd: {
             int x = 0;
             const int line = walk.LineOf(messages[m], active.place, afterEnd, x);
-            if (line < 0) return;
-            toAfterEnd = move == Move::LineEnd;
-            to = {m, walk.LineEdge(messages[m], line, toAfterEnd)};
-            break;
+            if (line < 0) return false;
+            next.afterEnd = move == Move::LineEnd;
+            to = {m, walk.LineEdge(messages[m], line, next.afterEnd)};
+            return true;
         }
         case Move::LogStart:
             to = {0, MsgPlace::Title};
-            toAfterEnd = false;
-            break;
+            next.afterEnd = false;
+            return true;
         case Move::LogEnd:
             to = {n - 1, places::End(messages[n - 1])};
-            toAfterEnd = true;
-            break;
+            next.afterEnd = true;
+            return true;
     }
-    // A key that moves nothing changes nothing and tells nothing.
-    if (to == active) return;
-    selection_.SelectPlaces(anchor, to, doors_.ByCharacters());
-    made_.anchor = anchor;
-    made_.active = to;
-    made_.vertical = vertical;
-    made_.goalX = goalX;
-    made_.afterEnd = toAfterEnd;
-    Show(to, toAfterEnd);
+    return false;
 }
 
+// Painting the scrolled view may call the host's pictures, which may
+// re-enter the list: nothing measured is held across it.
 void cSelectionKeys::Show(ListMsgsPosition active, bool afterEnd) {
-    const std::deque<cMsg>& messages = doors_.Messages();
-    if (active.message < 0 || active.message >= static_cast<int>(messages.size())) return;
-    const cMsg& msg = messages[active.message];
-    cPlaceWalker walk(doors_);
-    int x = 0, top = 0, bottom = 0, shownTop = 0, shownBottom = 0;
-    const int line = walk.LineOf(msg, active.place, afterEnd, x);
-    if (!walk.LineBox(msg, line, top, bottom, shownTop, shownBottom)) return;
+    int top = 0, bottom = 0, shownTop = 0, shownBottom = 0;
+    {
+        const std::deque<cMsg>& messages = doors_.Messages();
+        if (active.message < 0 || active.message >= static_cast<int>(messages.size())) return;
+        const cMsg& msg = messages[active.message];
+        cPlaceWalker walk(doors_);
+        int x = 0;
+        const int line = walk.LineOf(msg, active.place, afterEnd, x);
+        if (!walk.LineBox(msg, line, top, bottom, shownTop, shownBottom)) return;
+    }
     const int position = doors_.ScrollPosition();
     const int height = doors_.ViewHeight();
     if (top < position)

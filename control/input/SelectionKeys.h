@@ -68,7 +68,12 @@ private:
     };
     Made made_;
 
+    // Moves the active end, selects, tells and shows it.
     void MoveActive(Move move, ListMsgsPosition anchor, ListMsgsPosition active);
+    // Where `move` takes the active end, and what the move leaves to go on
+    // from; false when the end stands on no line to move from. Measures
+    // only: nothing is painted.
+    bool Destination(Move move, ListMsgsPosition anchor, ListMsgsPosition active, Made& next);
     // Scrolls the view to the active end's line when it is out of view.
     void Show(ListMsgsPosition active, bool afterEnd);
     bool FollowSelectedLink();
