@@ -62,6 +62,8 @@ const cMsgStyle* cKeyDoorsFromList::StyleOf(const cMsg& msg) {
 }
 cMeasurer cKeyDoorsFromList::Measurer() { return list_.Parts().text.Measurer(); }
 bool cKeyDoorsFromList::ByCharacters() const { return list_.selectionUnit == ListMsgsSelect::Characters; }
+bool cKeyDoorsFromList::Dragging() const { return list_.selecting != 0; }
 int cKeyDoorsFromList::ScrollPosition() const { return list_.ScrollPosition(); }
 int cKeyDoorsFromList::ViewHeight() const { return list_.ClientHeight(); }
 void cKeyDoorsFromList::ScrollViewTo(int position) { list_.ScrollTo(position); }
+void cKeyDoorsFromList::AnnounceSelection() { list_.Parts().access.AnnounceSelection(); }

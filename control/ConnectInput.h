@@ -43,9 +43,11 @@ public:
     const cMsgStyle* StyleOf(const cMsg& msg) override;
     cMeasurer Measurer() override;
     bool ByCharacters() const override;
+    bool Dragging() const override;
     int ScrollPosition() const override;
     int ViewHeight() const override;
     void ScrollViewTo(int position) override;
+    void AnnounceSelection() override;
 
 private:
     cListMsgs& list_;

@@ -498,6 +498,26 @@ TEST_F(SelectionKeys, OtherKeysAndKeysWithoutASelectionScroll) {
             EXPECT_FALSE(control->GetSelectionRange(anchor, active));
         }
     }
+    // While a drag makes a selection, the keys leave it to the drag.
+    control->ScrollTo(0);
+    const int link = KindAt(0, ItemKind::Link);
+    Send(WM_LBUTTONDOWN, AtOffset(0, link - 2, 1));
+    Send(WM_MOUSEMOVE, AtOffset(0, link, 2));
+    ASSERT_NE(control->selecting, 0);
+    const std::vector<std::pair<int, int>> dragged = [&] {
+        std::vector<std::pair<int, int>> ranges;
+        for (const cMsg& msg : control->messages) ranges.push_back({msg.selFirst, msg.selLast});
+        return ranges;
+    }();
+    for (WPARAM key : {VK_RIGHT, VK_END, VK_RETURN}) {
+        Press(key, key != VK_RETURN, false);
+        EXPECT_NE(control->selecting, 0);
+        for (size_t e = 0; e < dragged.size(); ++e)
+            EXPECT_EQ(dragged[e], std::make_pair(Msg(static_cast<int>(e)).selFirst, Msg(static_cast<int>(e)).selLast));
+    }
+    EXPECT_TRUE(LinkCalls().empty());
+    Send(WM_LBUTTONUP, AtOffset(0, link, 2));
+
     // With a selection, keys without Shift scroll as before and keep it.
     const ListMsgsPosition anchor = {3, MsgPlace::Title}, active = {3, 0};
     for (WPARAM key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_END, VK_HOME}) {
@@ -571,6 +591,10 @@ TEST_F(SelectionKeys, EnterFollowsTheLinkTheSelectionLiesIn) {
         for (const EnterCase& c : cases) {
             SCOPED_TRACE(std::string(encoding.name) + ": " + c.what);
             Fill(encoding, c.unit);
+            watched = control->hwnd;
+            HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SELECTIONWITHIN, EVENT_OBJECT_SELECTIONWITHIN, nullptr,
+                                                 CountSelectionEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+            ASSERT_NE(hook, nullptr);
             control->AddMessage("Ela:", "<a http://dlugi.pl/>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb</a>",
                                 style);
             c.start(*this);
@@ -578,7 +602,14 @@ TEST_F(SelectionKeys, EnterFollowsTheLinkTheSelectionLiesIn) {
             ASSERT_TRUE(control->GetSelectionRange(anchor, active));
             const int position = ScrollPos();
             LinkCalls().clear();
+            PumpMessages();
+            selectionEvents = 0;
             Press(VK_RETURN, false, false);
+            PumpMessages();
+            UnhookWinEvent(hook);
+            // The selection that goes is told once.
+            EXPECT_EQ(selectionEvents, c.target ? 1 : 0);
+            EXPECT_EQ(WholeRepaintPixels(*control), BackBufferPixels(*control));
             ListMsgsPosition after, afterActive;
             if (c.target) {
                 ASSERT_EQ(LinkCalls().size(), 1u);
@@ -790,5 +821,35 @@ TEST_F(SelectionKeys, AKeyCostsTheSameInALongerMessageAndALargerStore) {
         }
         EXPECT_GT(work[0], 0);
         EXPECT_EQ(work[1], work[0]);
+    }
+}
+
+// A list whose messages may draw outside their boxes repaints its whole view
+// for any change of the selection: choosing again what is selected, or
+// clearing nothing, must not.
+TEST_F(SelectionKeys, SelectingWhatIsSelectedPaintsNothingWhenTheViewRepaintsWhole) {
+    style = AddStyle(1, -2, 3);
+    control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
+    for (int i = 0; i < 8; ++i) control->AddMessage("Ola:", "uśmiech <smile> i słowa", style);
+    control->ScrollTo(0);
+    ASSERT_TRUE(control->MayDrawOutsideBoxes());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool paints;
+    };
+    const Step steps[] = {
+        {"select messages 1..3", [&] { control->SelectMessages(1, 3); }, true},
+        {"select them again", [&] { control->SelectMessages(1, 3); }, false},
+        {"select everything", [&] { control->SelectAll(); }, true},
+        {"select everything again", [&] { control->SelectAll(); }, false},
+        {"clear", [&] { control->ClearSelection(); }, true},
+        {"clear nothing", [&] { control->ClearSelection(); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ClearPictureCalls();
+        step.act();
+        EXPECT_EQ(!PictureCalls().empty(), step.paints) << PictureCalls().size() << " pictures";
     }
 }

@@ -87,8 +87,11 @@ void cListSelection::Clear() {
     anchorAtLast_ = false;
     ForgetPlaces();
     s_.selFirstMsg = s_.selLastMsg = s_.selFirstItem = s_.selLastItem = -1;
+    // Nothing changed, nothing to paint: a view that cannot paint part of
+    // itself would paint all of it.
+    if (changedFirst < 0) return;
     doors_.RepaintMessages(changedFirst, changedLast);
-    if (changedFirst >= 0) doors_.AnnounceSelection();
+    doors_.AnnounceSelection();
 }
 
 void cListSelection::SelectAll() {
@@ -131,8 +134,9 @@ void cListSelection::SelectMessages(int first, int last) {
     anchorAtLast_ = false;
     int changedFirst = -1, changedLast = -1;
     ApplyDragRanges(changedFirst, changedLast);
+    if (changedFirst < 0) return;
     doors_.RepaintMessages(changedFirst, changedLast);
-    if (changedFirst >= 0) doors_.AnnounceSelection();
+    doors_.AnnounceSelection();
 }
 
 // Every message outside [markedFirst, markedLast] has no range, so a drag move

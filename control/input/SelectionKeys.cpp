@@ -230,6 +230,7 @@ bool BetweenWords(const cMsg& msg, int i) {
 }  // namespace
 
 bool cSelectionKeys::OnKey(WPARAM virtualKey, bool shift, bool control) {
+    if (doors_.Dragging()) return false;
     if (virtualKey == VK_RETURN) return FollowSelectedLink();
     if (!shift) return false;
     const bool byWords = control || !doors_.ByCharacters();
@@ -405,8 +406,14 @@ bool cSelectionKeys::FollowSelectedLink() {
             return false;
     }
     if (link < 0) return false;
-    // As a click: the selection goes and the host's callback runs, which may
-    // re-enter the list; nothing here is used after it.
+    // The selection goes and the view is painted whole, as every key leaves
+    // it; then the link is followed as a click follows it. The host's
+    // callback may re-enter the list: nothing here is used after it.
+    int changedFirst = -1, changedLast = -1;
+    selection_.SelectPlaces(anchor, anchor, true, changedFirst, changedLast);
+    selection_.Clear();
+    doors_.ScrollViewTo(doors_.ScrollPosition());
+    if (changedFirst >= 0) doors_.AnnounceSelection();
     pointer_.ActivateLink(m, link);
     return true;
 }

@@ -26,11 +26,15 @@ struct cKeyDoors {
     virtual cMeasurer Measurer() = 0;
     // Whether the list selects by characters (else by words).
     virtual bool ByCharacters() const = 0;
+    // Whether a drag is making the selection: the keys leave it be.
+    virtual bool Dragging() const = 0;
     // The view: where it stands in the list, how tall it is, and a scroll
     // kept to the list that repaints.
     virtual int ScrollPosition() const = 0;
     virtual int ViewHeight() const = 0;
     virtual void ScrollViewTo(int position) = 0;
+    // Tells screen readers the selection changed.
+    virtual void AnnounceSelection() = 0;
 
 protected:
     ~cKeyDoors() = default;
@@ -44,8 +48,9 @@ public:
     cSelectionKeys& operator=(const cSelectionKeys&) = delete;
 
     // A key pressed with Shift and Ctrl as given. True when it is one of a
-    // selection's keys and there is a selection for it, whether or not the
-    // active end could move; false leaves the key to scroll the list.
+    // selection's keys and there is a selection for it (none is while a
+    // drag makes one), whether or not the active end could move; false
+    // leaves the key to scroll the list.
     bool OnKey(WPARAM virtualKey, bool shift, bool control);
 
     enum class Move { CharLeft, CharRight, WordLeft, WordRight, LineUp, LineDown, LineStart, LineEnd, LogStart, LogEnd };
