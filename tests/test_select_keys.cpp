@@ -80,7 +80,9 @@ public:
     void Fill(const Encoding& encoding, ListMsgsSelect unit) {
         Destroy();
         Create(300, 400);
-        if (encoding.utf8) ASSERT_EQ(0, control->SetTextEncoding(CP_UTF8));
+        if (encoding.utf8) {
+            ASSERT_EQ(0, control->SetTextEncoding(CP_UTF8));
+        }
         style = AddStyle();
         control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
         control->linkCallback = RecordLink;
@@ -461,8 +463,9 @@ TEST_F(SelectionKeys, TheViewFollowsTheActiveEnd) {
             const places::Line box = Lines(m)[static_cast<size_t>(line)];
             const int top = Msg(m).top + box.top, bottom = Msg(m).top + box.bottom;
             EXPECT_TRUE(InView(top, bottom, ScrollPos(), height)) << "step " << step << ": the line is out of view";
-            if (InView(top, bottom, before, height))
+            if (InView(top, bottom, before, height)) {
                 EXPECT_EQ(ScrollPos(), before) << "step " << step << ": the view moved for a line in view";
+            }
             if (ScrollPos() != before) {
                 ++scrolls;
                 // Just so far: one line's move scrolls by less than the view.
