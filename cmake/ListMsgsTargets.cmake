@@ -27,6 +27,7 @@ set(LISTMSGS_SOURCES
   control/input/LinkTooltip.cpp
   control/input/PointerInput.cpp
   control/input/Selection.cpp
+  control/input/SelectionKeys.cpp
   control/input/PlaceSelection.cpp
   control/input/Places.cpp
   control/model/LineBreak.cpp

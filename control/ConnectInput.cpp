@@ -61,3 +61,16 @@ void cListMsgs::SelectRange(ListMsgsPosition anchor, ListMsgsPosition active) {
 bool cListMsgs::GetSelectionRange(ListMsgsPosition& anchor, ListMsgsPosition& active) const {
     return Parts().selection.Ends(anchor, active);
 }
+
+std::deque<cMsg>& cKeyDoorsFromList::Messages() { return list_.messages; }
+const cMsgStyle* cKeyDoorsFromList::StyleOf(const cMsg& msg) {
+    if (msg.style < 0 || msg.style >= static_cast<int>(list_.styles.size())) return nullptr;
+    return &list_.styles[static_cast<size_t>(msg.style)];
+}
+cMeasurer cKeyDoorsFromList::Measurer() { return list_.Parts().text.Measurer(); }
+bool cKeyDoorsFromList::ByCharacters() const { return list_.selectionUnit == ListMsgsSelect::Characters; }
+bool cKeyDoorsFromList::Dragging() const { return list_.selecting != 0; }
+int cKeyDoorsFromList::ScrollPosition() const { return list_.ScrollPosition(); }
+int cKeyDoorsFromList::ViewHeight() const { return list_.ClientHeight(); }
+void cKeyDoorsFromList::ScrollViewTo(int position) { list_.ScrollTo(position); }
+void cKeyDoorsFromList::AnnounceSelection() { list_.Parts().access.AnnounceSelection(); }

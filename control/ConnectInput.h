@@ -4,6 +4,7 @@
 #include "ListMsgs.h"
 #include "input/PointerInput.h"
 #include "input/Selection.h"
+#include "input/SelectionKeys.h"
 
 // The list's public members that hold the drag and the selection.
 cSelectionState SelectionStateOf(cListMsgs& list);
@@ -31,6 +32,25 @@ public:
     bool SelectsCharacters() const override;
     const cMsgStyle* StyleOf(const cMsg& msg) override;
     cMeasurer Measurer() override;
+
+private:
+    cListMsgs& list_;
+};
+
+// The list's side of the keys' doors.
+class cKeyDoorsFromList final : public cKeyDoors {
+public:
+    explicit cKeyDoorsFromList(cListMsgs& list) : list_(list) {}
+
+    std::deque<cMsg>& Messages() override;
+    const cMsgStyle* StyleOf(const cMsg& msg) override;
+    cMeasurer Measurer() override;
+    bool ByCharacters() const override;
+    bool Dragging() const override;
+    int ScrollPosition() const override;
+    int ViewHeight() const override;
+    void ScrollViewTo(int position) override;
+    void AnnounceSelection() override;
 
 private:
     cListMsgs& list_;

@@ -1,5 +1,5 @@
-// The keyboard: the focus a press takes, and the keys that copy, select
-// and scroll.
+// The keyboard: the focus a press takes, and the keys that copy, select,
+// move a selection's end (input/SelectionKeys.cpp) and scroll.
 #include "ListMsgs.h"
 #include "Parts.h"
 
@@ -23,6 +23,8 @@ int cListMsgs::OnKeyDown(WPARAM virtualKey, LPARAM) {
         CopySelection();
         return 0;
     }
+    // A selection there is takes its own keys; every other key scrolls.
+    if (Parts().keys.OnKey(virtualKey, GetKeyState(VK_SHIFT) < 0, control)) return 0;
     cListView& view = Parts().view;
     int p = view.ScrollPosition();
     int page = view.ClientHeight();

@@ -75,4 +75,8 @@ public:
     // following new messages
     cNewBelowDoorsFromList followDoors{list};
     cNewBelow follow{followDoors};
+
+    // the keys of a selection
+    cKeyDoorsFromList keyDoors{list};
+    cSelectionKeys keys{keyDoors, selection, pointer};
 };

@@ -87,8 +87,11 @@ void cListSelection::Clear() {
     anchorAtLast_ = false;
     ForgetPlaces();
     s_.selFirstMsg = s_.selLastMsg = s_.selFirstItem = s_.selLastItem = -1;
+    // Nothing changed, nothing to paint: a view that cannot paint part of
+    // itself would paint all of it.
+    if (changedFirst < 0) return;
     doors_.RepaintMessages(changedFirst, changedLast);
-    if (changedFirst >= 0) doors_.AnnounceSelection();
+    doors_.AnnounceSelection();
 }
 
 void cListSelection::SelectAll() {
@@ -104,7 +107,11 @@ void cListSelection::SelectAll() {
     s_.selFirstItem = 0;
     s_.selLastItem = messages[n - 1].ItemCount() - 1;
     anchorAtLast_ = false;
-    SetDragRanges();
+    int changedFirst = -1, changedLast = -1;
+    ApplyDragRanges(changedFirst, changedLast);
+    // Everything selected already: the picture and what screen readers
+    // were told stand.
+    if (changedFirst < 0) return;
     doors_.RedrawBackBuffer();
     doors_.InvalidateView(false);
     doors_.AnnounceSelection();
@@ -127,6 +134,7 @@ void cListSelection::SelectMessages(int first, int last) {
     anchorAtLast_ = false;
     int changedFirst = -1, changedLast = -1;
     ApplyDragRanges(changedFirst, changedLast);
+    if (changedFirst < 0) return;
     doors_.RepaintMessages(changedFirst, changedLast);
     doors_.AnnounceSelection();
 }
