@@ -196,6 +196,11 @@ public:
     void ScrollToBottom();
     void ScrollByWheel(int distance);
     // The scrolling keys, Ctrl+C and Ctrl+Insert (copy), Ctrl+A (select all).
+    // With a selection, Shift with the arrows, Home and End moves its active
+    // end (by characters or words as selectionUnit says, by words with
+    // Ctrl, by lines with Up and Down, to the log's ends with Ctrl+Home and
+    // Ctrl+End) and the view follows; Enter on a selection within one link
+    // follows the link as a click does.
     // The control calls it for its own WM_KEYDOWN when it has the focus; a
     // host may forward its own WM_KEYDOWN too.
     int OnKeyDown(WPARAM virtualKey, LPARAM keyData);

@@ -209,3 +209,55 @@ TEST_F(Places, PlacesStayThroughARelayoutAndInsertedMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlacesRepaint : public ControlTest {};
+
+// Messages inserted between the ends of a stretch of characters are
+// selected with it; inserted outside it, they are not.
+TEST_F(PlacesRepaint, MessagesInsertedInsideAStretchAreSelected) {
+    const int style = AddStyle();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(control->AddMessage("Ola:", "pierwsze drugie", style), 0);
+    control->selectionUnit = ListMsgsSelect::Characters;
+    control->SelectRange({1, 3}, {2, 5});
+    std::vector<ListMsgsMessage> batch = {{"Nowy:", "wstawiony", style}, {"Nowy:", "też", style}};
+    ASSERT_EQ(control->InsertMessages(2, batch.data(), batch.size()), 2);
+    for (int e : {2, 3}) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(Msg(e).selFromPlace, MsgPlace::Title);
+        EXPECT_EQ(Msg(e).selToPlace, static_cast<int>(Msg(e).body.size()));
+        EXPECT_EQ(Msg(e).selLast, Msg(e).ItemCount() - 1);
+    }
+    EXPECT_EQ(Msg(4).selToPlace, 5);
+    ASSERT_EQ(control->InsertMessages(6, batch.data(), batch.size()), 2);
+    EXPECT_EQ(Msg(6).selFirst, -1);
+    EXPECT_EQ(Msg(6).selFromPlace, MsgPlace::None);
+    ASSERT_EQ(control->InsertMessages(0, batch.data(), batch.size()), 2);
+    EXPECT_EQ(Msg(0).selFirst, -1);
+    EXPECT_EQ(StoreProblem(*control), "");
+}
+
+// A list whose messages may draw outside their boxes paints its whole view
+// for a change of the selection; a drag move that changes nothing paints
+// nothing.
+TEST_F(PlacesRepaint, ADragMoveThatChangesNothingPaintsNothing) {
+    const int style = AddStyle(1, -2, 3);
+    control->RegisterEmoticon("smile", RecordingPicture, 0, 1, 16, 16);
+    for (int i = 0; i < 6; ++i) control->AddMessage("Ola:", "uśmiech <smile> i słowa", style);
+    control->ScrollTo(0);
+    ASSERT_TRUE(control->MayDrawOutsideBoxes());
+    for (ListMsgsSelect unit : {ListMsgsSelect::Words, ListMsgsSelect::Characters}) {
+        SCOPED_TRACE(unit == ListMsgsSelect::Words ? "words" : "characters");
+        control->selectionUnit = unit;
+        const POINT from = At(1, FindItem(Msg(1), "słowa"));
+        Send(WM_LBUTTONDOWN, from);
+        Send(WM_MOUSEMOVE, {from.x + 1, from.y});
+        ClearPictureCalls();
+        Send(WM_MOUSEMOVE, {from.x + 1, from.y});
+        EXPECT_TRUE(PictureCalls().empty()) << PictureCalls().size() << " pictures";
+        Send(WM_LBUTTONUP, {from.x + 1, from.y});
+    }
+}
+
+}  // namespace

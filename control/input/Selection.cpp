@@ -202,6 +202,14 @@ void cListSelection::MessagesInserted(int at, int count, int fromY, int height) 
     if (HasPlaces()) {
         follow(placeAnchor_.message);
         follow(placeActive_.message);
+        // Messages that came in inside a stretch of characters lie between
+        // its ends: they are selected, as the stretch says.
+        const int from = std::min(placeAnchor_, placeActive_).message;
+        const int to = std::max(placeAnchor_, placeActive_).message;
+        std::deque<cMsg>& messages = doors_.Messages();
+        const int end = std::min(at + count, static_cast<int>(messages.size()));
+        if (placesByCharacters_ && from < at && at + count <= to)
+            for (int e = at; e < end; ++e) messages[e].SelectPlaces(MsgPlace::Title, static_cast<int>(messages[e].body.size()));
     }
     // The anchor is a point of the list, not of the window.
     if (s_.anchorY >= fromY) s_.anchorY += height;

@@ -198,6 +198,8 @@ void cListView::RepaintArea(const RECT& area) {
 }
 
 void cListView::RepaintMessages(int first, int last) {
+    // Nothing changed: a view that can only be painted whole is left alone too.
+    if (first < 0 || last < first) return;
     const int n = static_cast<int>(messages_.size());
     RECT client = {0, 0, 0, 0};
     if (window_) GetClientRect(window_, &client);
