@@ -3,6 +3,7 @@ set(LISTMSGS_SOURCES
   control/ConnectAccess.cpp
   control/ConnectClipboard.cpp
   control/ConnectInput.cpp
+  control/ConnectFind.cpp
   control/ConnectInsert.cpp
   control/ConnectModel.cpp
   control/ConnectPaintDoors.cpp
@@ -30,6 +31,7 @@ set(LISTMSGS_SOURCES
   control/input/SelectionKeys.cpp
   control/input/PlaceSelection.cpp
   control/input/Places.cpp
+  control/model/Find.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp
   control/model/Msg.cpp
@@ -39,6 +41,7 @@ set(LISTMSGS_SOURCES
   control/platform/Gdi.cpp
   control/platform/HighContrast.cpp
   control/text/Measure.cpp
+  control/text/SearchFold.cpp
   control/text/TextEncoding.cpp
   control/text/TextEngine.cpp
   control/text/TextParts.cpp

@@ -44,6 +44,7 @@ int cListMsgs::InsertMessages(size_t at, const ListMsgsMessage* batch, size_t co
     const int height = messages[at + static_cast<size_t>(inserted)].top - fromY;
 
     Parts().selection.MessagesInserted(first, inserted, fromY, height);
+    Parts().find.MessagesInserted(first, inserted);
     Parts().pointer.MessagesInserted(first, inserted);
     Parts().access.MessagesInserted(first, inserted);
     view.ShiftReadMark(first, inserted);

@@ -37,6 +37,10 @@ enum class ListMsgsFollow { Always, AtEnd };
 // text view does (the title and the time still as wholes).
 enum class ListMsgsSelect { Words, Characters };
 
+// FindAll's flags: by default a search ignores case and diacritics.
+const unsigned ListMsgsFindMatchCase = 1;
+const unsigned ListMsgsFindMatchDiacritics = 2;
+
 // Thrown when the control's window cannot be created.
 class cError {
 public:
@@ -310,6 +314,27 @@ public:
     // The selection's anchor and active end (the end the pointer or the
     // Shift keys move); false with no selection.
     bool GetSelectionRange(ListMsgsPosition& anchor, ListMsgsPosition& active) const;
+
+    // Find. Searches every message's title, time and body as read (tags
+    // left out, an emoticon read as its tag, a link as its words) for
+    // `text`, in the control's encoding, ignoring case and diacritics
+    // unless `flags` say otherwise; a match never starts or ends inside a
+    // grapheme. Every match in view is highlighted, the current one more
+    // strongly. Returns the number of matches: 0 for none or an empty
+    // text, -1 when memory ran out (the previous search is kept).
+    // Messages added or inserted while a search stands are searched too.
+    int FindAll(const std::string& text, unsigned flags);
+    // Makes the next (or previous) match the current one, wrapping around,
+    // and scrolls it into view (centred when it was out of view); its
+    // number from 1, or 0 when there are none. The first call after
+    // FindAll goes to the first match at or after the top of the view
+    // (forward) or the last one before it.
+    int FindNext(bool forward);
+    int FindCount() const;
+    // The current match's number from 1; 0 with none.
+    int FindCurrent() const;
+    // Ends the search and removes its highlight.
+    void ClearFind();
 
     // The picture no longer matches the list until the next repaint.
     void PictureChanged();

@@ -15,6 +15,7 @@
 
 // model
 #include "ConnectModel.h"
+#include "model/Find.h"
 
 // view
 #include "ConnectView.h"
@@ -54,6 +55,7 @@ public:
     // model
     cStoreDoorsFromList storeDoors{list};
     cListStore store{storeDoors, text, list.messages, list.totalHeight, list.styles, &list};
+    cListFind find{list.messages, text};
 
     // view
     cViewDoorsFromList viewDoors{list};

@@ -1,0 +1,89 @@
+// Find in the log: the matches of one search over every message's title,
+// time and body as read (tags left out, an emoticon read as its tag, a
+// link as its words), kept in message order and followed through added and
+// inserted messages; which of them is the current one. It reads the list's
+// messages and the text engine (the encoding) handed to it; the view's
+// place comes as arguments.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Msg.h"
+#include "text/SearchFold.h"
+#include "text/TextEngine.h"
+
+// FindAll's flags (the list's ListMsgsFindMatchCase and
+// ListMsgsFindMatchDiacritics).
+enum : unsigned { kFindMatchCase = 1, kFindMatchDiacritics = 2 };
+
+struct cFindMatch {
+    enum Part : int { Title = 0, Time = 1, Body = 2 };
+    int message;
+    // Which text of the message the match is in.
+    int part;
+    // Its bytes [from, to) of that text: whole graphemes.
+    int from;
+    int to;
+};
+
+class cListFind {
+public:
+    cListFind(const std::deque<cMsg>& messages, const cTextEngine& text) : messages_(messages), text_(text) {}
+    cListFind(const cListFind&) = delete;
+    cListFind& operator=(const cListFind&) = delete;
+
+    // A new search: the number of matches (0 for none or an empty text), or
+    // -1 when memory ran out, with the search before kept.
+    int FindAll(const std::string& text, unsigned flags);
+    // The search goes, and its matches with it.
+    void Clear();
+    bool Active() const { return active_; }
+    // Messages added since are searched first by every call below.
+    int Count();
+    // The current match's index, -1 for none.
+    int Current();
+    // Makes the next (or previous) match current, wrapping around; the
+    // first after FindAll is the first match at or after content y
+    // `viewTop` (forward) or the last before it. Its index, or -1.
+    int Next(bool forward, int viewTop);
+    // The matches, and those of message m as [first, last) of them.
+    const std::vector<cFindMatch>& Matches();
+    void MatchesOf(int message, size_t& first, size_t& last);
+    // Content y of a match's line: what "in view" and "at the top" measure.
+    int MatchTop(const cFindMatch& match) const;
+    // `count` messages came in before message `at`: the matches after them
+    // follow their messages, and the new ones are searched.
+    void MessagesInserted(int at, int count);
+
+private:
+    struct Needle {
+        std::wstring folded;
+        text::SearchFolding folding;
+        std::string text;
+        unsigned flags = 0;
+    };
+    const std::deque<cMsg>& messages_;
+    const cTextEngine& text_;
+    bool active_ = false;
+    Needle needle_;
+    std::vector<cFindMatch> matches_;
+    int current_ = -1;
+    // Messages before this one have been searched.
+    int searched_ = 0;
+    // Reused across messages.
+    std::string read_;
+    std::vector<int> readFrom_;
+    std::wstring wide_;
+    std::vector<int> wideFrom_;
+    std::wstring folded_;
+    std::vector<int> foldedFrom_;
+
+    void CatchUp();
+    // Appends message m's matches of `needle` to `out`.
+    void Search(int m, const Needle& needle, std::vector<cFindMatch>& out);
+    void SearchText(int m, int part, const char* text, int length, const std::vector<int>* offsets,
+                    const Needle& needle, std::vector<cFindMatch>& out);
+    bool MakeNeedle(const std::string& text, unsigned flags, Needle& needle);
+};
