@@ -105,6 +105,10 @@ struct Message {
     const char* body;
 };
 
+// A message with every kind of markup, and a word wider than a narrow line.
+const Message styled = {"Ala", u8"to <b>gruby</b> tekst <smile> i <a http://przyklad.pl>odnośnik</a>"};
+const char* const longWord = u8"toJestJakaśStrasznieDługaWiadomość koniec";
+
 // Case tables print their names, not their bytes.
 inline void PrintTo(Encoding e, std::ostream* out) { *out << Name(e); }
 

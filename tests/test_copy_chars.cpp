@@ -14,8 +14,6 @@ using namespace copytable;
 
 namespace {
 
-const Message styled = {"Ala", u8"to <b>gruby</b> tekst <smile> i <a http://przyklad.pl>odnośnik</a>"};
-const char* const longWord = u8"toJestJakaśStrasznieDługaWiadomość koniec";
 
 struct CharsCase {
     const char* name;

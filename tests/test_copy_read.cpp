@@ -14,9 +14,7 @@ using namespace copytable;
 
 namespace {
 
-const Message styled = {"Ala", u8"to <b>gruby</b> tekst <smile> i <a http://przyklad.pl>odnośnik</a>"};
 const char* const styledRead = u8"{T0} Ala: to gruby tekst <smile> i odnośnik (http://przyklad.pl)";
-const char* const longWord = u8"toJestJakaśStrasznieDługaWiadomość koniec";
 
 // A selection from one place to another, and what each unit copies of it.
 struct ReadCase {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "SelectionState.h"
 #include "input/PointerInput.h"
 #include "input/Selection.h"
 #include "model/Store.h"
@@ -70,16 +71,7 @@ private:
     std::deque<cMsg>& messages_;
 };
 
-// The drag's members, as the list holds them.
-struct DragState {
-    int selecting = 0, dragFirstMsg = -1, dragLastMsg = -1, selFirstMsg = -1, selLastMsg = -1;
-    int selFirstItem = -1, selLastItem = -1, anchorX = -1, anchorY = -1;
-    int pressedLinkMsg = -1, pressedLinkItem = -1;
-    cSelectionState Refs() {
-        return {selecting,  dragFirstMsg, dragLastMsg, selFirstMsg,    selLastMsg,     selFirstItem,
-                selLastItem, anchorX,      anchorY,     pressedLinkMsg, pressedLinkItem};
-    }
-};
+using DragState = TestSelectionState;
 
 enum class Step { Press, Move, Release, DoubleClick, SelectAll, SelectMessages, Clear };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "SelectionState.h"
 #include "Parts.h"
 #include "input/Places.h"
 #include "input/Selection.h"
@@ -749,15 +750,7 @@ private:
     std::deque<cMsg>& messages_;
 };
 
-struct SelectionState {
-    int selecting = 0, dragFirstMsg = -1, dragLastMsg = -1, selFirstMsg = -1, selLastMsg = -1;
-    int selFirstItem = -1, selLastItem = -1, anchorX = -1, anchorY = -1;
-    int pressedLinkMsg = -1, pressedLinkItem = -1;
-    cSelectionState Refs() {
-        return {selecting,  dragFirstMsg, dragLastMsg, selFirstMsg,    selLastMsg,     selFirstItem,
-                selLastItem, anchorX,      anchorY,     pressedLinkMsg, pressedLinkItem};
-    }
-};
+using SelectionState = TestSelectionState;
 
 struct RepeatCase {
     const char* what;
