@@ -30,4 +30,10 @@ void SetWindowIcons(HWND window, UINT dpi);
 // Tab and Shift+Tab move the focus between the input box and the list. The
 // list handles its own keys, so the message loop asks here before it
 // dispatches; true when `msg` was such a key and has been dealt with.
+// With the find bar open its box is a third stop, after the list.
 bool MoveFocusOnTab(const MSG& msg);
+// Ctrl+F opens the find bar, or takes the focus to its box; F3 and
+// Shift+F3 go to the next and the previous match while it is open,
+// wherever the focus is in the main window. Asked before dispatching, as
+// MoveFocusOnTab is; true when `msg` was such a key and has been dealt with.
+bool HandleFindKeys(const MSG& msg);

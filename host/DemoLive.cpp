@@ -3,6 +3,7 @@
 #include "DemoLive.h"
 
 #include "DemoArchive.h"
+#include "DemoFind.h"
 
 namespace parvelle {
 namespace {
@@ -37,6 +38,8 @@ void OnViewChanged(void* context, cListMsgs* list) {
         ++log.pagesLoaded;
     }
     log.loading = false;
+    // A search that stands has found more.
+    UpdateFindCount();
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // The Parvelle demo's main window: the ListMsgs control over the client area,
 // set up with the content of DemoContent.cpp and kept live by DemoLive.cpp,
-// the input box along the bottom, and the link callback (the picture
-// function is in DemoPictures.cpp).
+// the input box along the bottom with the find bar (DemoFind.cpp) above it
+// while it is open, the keys that move the focus and search, and the link
+// callback (the picture function is in DemoPictures.cpp).
 #include <windows.h>
 
 #include <string>
 
 #include "Demo.h"
 #include "DemoContent.h"
+#include "DemoFind.h"
+#include "DemoFindLayout.h"
 #include "DemoInput.h"
 #include "DemoLive.h"
 #include "ListMsgs.h"
@@ -20,7 +23,7 @@
 namespace {
 
 // Sizes at 96 DPI, grown with the window's DPI. The input box always takes
-// the bottom of the client area.
+// the bottom of the client area, the find bar what it needs above it.
 constexpr int kBaseDpi = 96;
 constexpr int kInputBoxHeight = 100;
 constexpr int kInputFontHeight = 13;
@@ -56,6 +59,10 @@ HFONT CreateInputBoxFont() {
                        FALSE, DEFAULT_CHARSET, OUT_OUTLINE_PRECIS, 0, 0, 0, "tahoma");
 }
 
+// What the find bar asks of the main window.
+void LayOutAgain();
+void FocusBack(HWND back);
+
 HICON LoadProgramIcon(int size) {
     return static_cast<HICON>(
         LoadImageA(appInstance, MAKEINTRESOURCEA(IDI_GRIN), IMAGE_ICON, size, size, 0));
@@ -75,7 +82,9 @@ void OnCreate(HWND window) {
     inputBox = CreateWindowExA(0, "Edit", "",
                                WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | ES_MULTILINE |
                                    ES_WANTRETURN,
-                               0, 0, 0, 0, window, nullptr, appInstance, nullptr);
+                               0, 0, 0, 0, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_INPUTBOX)),
+                               appInstance, nullptr);
     inputBoxOwnProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(inputBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InputBoxProc)));
     ShowWindow(inputBox, SW_SHOW);
@@ -85,20 +94,44 @@ void OnCreate(HWND window) {
         // A link's words may hide where it goes: the pointer on it tells.
         control->showLinkTargets = true;
         parvelle::StartLiveLog(*control);
+        // Without its bar the demo still shows and sends; Ctrl+F does nothing.
+        parvelle::CreateFindBar(window, control, windowDpi, {LayOutAgain, FocusBack});
     }
 }
 
 void Layout(int width, int height) {
     // Lower than the input box, the window leaves the box what there is and
     // the control shrinks to nothing, rather than getting a rectangle turned
-    // upside down.
+    // upside down; the open find bar gives up its height before the box.
     const int boxHeight = Scaled(kInputBoxHeight);
-    const int listHeight = height > boxHeight ? height - boxHeight : 0;
+    const int above = height > boxHeight ? height - boxHeight : 0;
+    const int wanted = parvelle::FindBarOpen() ? parvelle::FindBarHeight() : 0;
+    const int barHeight = wanted < above ? wanted : above;
+    const int listHeight = above - barHeight;
     const bool atBottom = control->IsScrolledToBottom();
     RECT listRect = {0, 0, width, listHeight};
     control->Move(&listRect);
-    MoveWindow(inputBox, 0, listHeight, width, height - listHeight, TRUE);
+    if (parvelle::FindBarOpen()) parvelle::MoveFindBar(0, listHeight, width, barHeight);
+    MoveWindow(inputBox, 0, above, width, height - above, TRUE);
     if (atBottom) control->ScrollToBottom();
+}
+
+// The find bar opened or closed.
+void LayOutAgain() {
+    HWND window = inputBox ? GetParent(inputBox) : nullptr;
+    if (!window || !control || IsIconic(window)) return;
+    RECT client = {};
+    GetClientRect(window, &client);
+    Layout(client.right, client.bottom);
+}
+
+HWND ListWindow() { return control ? control->hwnd : nullptr; }
+
+// Esc in the find bar: the input box or the list, whichever had the focus
+// before the bar's box; the input box when neither did.
+void FocusBack(HWND back) {
+    HWND target = back && (back == ListWindow() || back == inputBox) ? back : inputBox;
+    if (target) SetFocus(target);
 }
 
 void OnSize(WPARAM kind, LPARAM size) {
@@ -110,6 +143,7 @@ void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     windowDpi = HIWORD(wParam) ? HIWORD(wParam) : kBaseDpi;
     const bool atBottom = control && control->IsScrolledToBottom();
     SetWindowIcons(window, windowDpi);
+    parvelle::SetFindBarDpi(windowDpi);
     // A font made at the old DPI is replaced at once; one not made yet is
     // made at the new DPI when the box is first painted.
     if (inputBoxFont && inputBox) {
@@ -142,10 +176,13 @@ void OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     if (atBottom) control->ScrollToBottom();
 }
 
-HWND ListWindow() { return control ? control->hwnd : nullptr; }
+bool OpenFindBox(HWND window) {
+    return window && parvelle::FindBarOpen() && window == parvelle::FindBarBox();
+}
 
 void RememberFocus(HWND window) {
-    if (window && (window == inputBox || window == ListWindow())) focusedChild = window;
+    if (window && (window == inputBox || window == ListWindow() || OpenFindBox(window)))
+        focusedChild = window;
 }
 
 // The main window gets the focus when it is activated or restored, but typed
@@ -155,7 +192,10 @@ void RememberFocus(HWND window) {
 // the window is restored. True when a child got it.
 bool GiveFocusBack(HWND window) {
     if (IsIconic(window)) return false;
-    HWND target = focusedChild ? focusedChild : inputBox;
+    // The find bar's box, if the bar was closed since, is no place to go.
+    HWND target = focusedChild && (focusedChild != parvelle::FindBarBox() || OpenFindBox(focusedChild))
+                      ? focusedChild
+                      : inputBox;
     if (!target) return false;
     SetFocus(target);
     return GetFocus() == target;
@@ -171,6 +211,8 @@ void OnDestroy(HWND window) {
     focusedChild = nullptr;
     if (box && inputBoxOwnProc)
         SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputBoxOwnProc));
+    // The bar searches the list: it goes first.
+    parvelle::DestroyFindBar();
     delete list;
     if (inputBoxBrush) DeleteObject(inputBoxBrush);
     inputBoxBrush = nullptr;
@@ -234,15 +276,56 @@ void SetWindowIcons(HWND window, UINT dpi) {
     windowIconBig = bigIcon;
 }
 
+// A window of the main window's that takes its keys: the input box, the
+// list, the find bar's box or the main window itself.
+bool OneOfOurs(HWND window) {
+    if (!inputBox || !window) return false;
+    return window == inputBox || window == ListWindow() || window == GetParent(inputBox) ||
+           window == parvelle::FindBarBox();
+}
+
 bool MoveFocusOnTab(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    if (!OneOfOurs(msg.hwnd)) return false;
     HWND list = ListWindow();
-    if (!inputBox || (msg.hwnd != inputBox && msg.hwnd != list && msg.hwnd != GetParent(inputBox)))
-        return false;
-    // Two stops: forwards and backwards both lead to the other one.
-    SetFocus(msg.hwnd == inputBox && list ? list : inputBox);
+    HWND target = inputBox;
+    // From the main window itself, and without a list, the input box.
+    if (list && msg.hwnd != GetParent(inputBox)) {
+        using parvelle::FocusStop;
+        const FocusStop from = msg.hwnd == list                      ? FocusStop::List
+                               : msg.hwnd == parvelle::FindBarBox() ? FocusStop::FindBox
+                                                                     : FocusStop::InputBox;
+        const bool forward = GetKeyState(VK_SHIFT) >= 0;
+        switch (parvelle::NextFocusStop(from, forward, parvelle::FindBarOpen())) {
+        case FocusStop::List:
+            target = list;
+            break;
+        case FocusStop::FindBox:
+            target = parvelle::FindBarBox();
+            break;
+        case FocusStop::InputBox:
+            break;
+        }
+    }
+    SetFocus(target);
     return true;
+}
+
+bool HandleFindKeys(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !OneOfOurs(msg.hwnd)) return false;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (msg.wParam == 'F' && ctrl && !alt && !shift) {
+        parvelle::OpenFindBar(msg.hwnd);
+        return true;
+    }
+    if (msg.wParam == VK_F3 && !ctrl && !alt && parvelle::FindBarOpen()) {
+        parvelle::StepFind(!shift);
+        return true;
+    }
+    return false;
 }
 
 LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -260,6 +343,7 @@ LRESULT CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         if (control) {
             control->AddMessage(kInputTitles[inputCounter], text.c_str(), inputCounter);
             inputCounter = (inputCounter + 1) % 4;
+            parvelle::UpdateFindCount();
             // The list follows others' messages only at its end; what the
             // user sent himself he always sees.
             control->ScrollToBottom();
@@ -332,6 +416,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (control) {
                 control->AddMessage("I co z tym?", "To jest wiadomość", menuCounter);
                 menuCounter = (menuCounter + 1) % 5;
+                parvelle::UpdateFindCount();
             }
             return 0;
         }

@@ -76,7 +76,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // The focus is in the input box or the list, never in the main window:
     // the accelerators' commands go to the main window whichever has it.
     while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (MoveFocusOnTab(msg)) continue;
+        if (MoveFocusOnTab(msg) || HandleFindKeys(msg)) continue;
         if (!TranslateAcceleratorA(window, accelerators, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -20,3 +20,11 @@
 
 // The About box's picture.
 #define IDC_ABOUTICON 2
+
+// The main window's children that tests and screen readers tell apart by
+// their identifiers: the input box and the find bar's windows.
+#define IDC_INPUTBOX 140
+#define IDC_FINDBAR 141
+#define IDC_FINDLABEL 142
+#define IDC_FINDBOX 143
+#define IDC_FINDCOUNT 144

@@ -6,12 +6,17 @@
 // the window's and its children's outer sizes in pixels; with --list, what
 // a screen reader reads of the window's message list: "name NAME" and
 // "value VALUE" of the list, then a line "ID in|out TOP BOTTOM NAME" for
-// each message, in view or not, its box in the list's client coordinates.
-//   WindowText.exe [--focus | --sizes | --list] TITLE
+// each message, in view or not, its box in the list's client coordinates;
+// with --focus-id, the control identifier of the window that has the focus
+// (0 for none); with --child ID, "shown|hidden LEFT TOP WIDTH HEIGHT TEXT"
+// of the window's descendant of that identifier, its place in the window's
+// client coordinates.
+//   WindowText.exe [--focus | --focus-id | --sizes | --list | --child ID] TITLE
 #include <windows.h>
 
 #include <oleacc.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -79,13 +84,42 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM sizes) {
 }
 
 // Focus is per thread: another process asks the window's thread for it.
-int PrintFocus(HWND window) {
+int PrintFocus(HWND window, bool id) {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return 1;
+    if (id) {
+        Write(std::to_string(info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0) + "\n");
+        return 0;
+    }
     char name[128] = "";
     if (info.hwndFocus) GetClassNameA(info.hwndFocus, name, sizeof name);
     Write(std::string(name) + "\n");
+    return 0;
+}
+
+struct Search {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND child, LPARAM search) {
+    Search& s = *reinterpret_cast<Search*>(search);
+    if (GetDlgCtrlID(child) != s.id) return TRUE;
+    s.found = child;
+    return FALSE;
+}
+
+int PrintChildOf(HWND window, int id) {
+    Search search = {id, nullptr};
+    EnumChildWindows(window, FindChild, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return 1;
+    RECT r = {};
+    GetWindowRect(search.found, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    WriteLine(std::string(IsWindowVisible(search.found) ? "shown " : "hidden ") + std::to_string(r.left) + " " +
+              std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+              std::to_string(r.bottom - r.top) + " " + Utf8(search.found));
     return 0;
 }
 
@@ -148,24 +182,27 @@ int PrintList(HWND window) {
 
 int main(int argc, char** argv) {
     const bool focus = argc == 3 && std::string(argv[1]) == "--focus";
+    const bool focusId = argc == 3 && std::string(argv[1]) == "--focus-id";
     const bool sizes = argc == 3 && std::string(argv[1]) == "--sizes";
     const bool list = argc == 3 && std::string(argv[1]) == "--list";
-    if (argc != 2 && !focus && !sizes && !list) {
-        Write("usage: WindowText [--focus | --sizes | --list] TITLE\n");
+    const bool child = argc == 4 && std::string(argv[1]) == "--child";
+    if (argc != 2 && !focus && !focusId && !sizes && !list && !child) {
+        Write("usage: WindowText [--focus | --focus-id | --sizes | --list | --child ID] TITLE\n");
         return 2;
     }
     HWND window = FindWindowA(nullptr, argv[argc - 1]);
     if (!window) return 1;
-    if (focus) return PrintFocus(window);
+    if (focus || focusId) return PrintFocus(window, focusId);
     if (list) return PrintList(window);
     // The sizes of a per-monitor-aware program's windows as they are, not
     // as an unaware one would be told them.
     typedef HANDLE(WINAPI * SetThreadContextProc)(HANDLE);
     HMODULE user = GetModuleHandleA("user32.dll");
     FARPROC found = user ? GetProcAddress(user, "SetThreadDpiAwarenessContext") : nullptr;
-    if (sizes && found)
+    if ((sizes || child) && found)
         reinterpret_cast<SetThreadContextProc>(reinterpret_cast<void (*)()>(found))(
             reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
+    if (child) return PrintChildOf(window, std::atoi(argv[2]));
     if (sizes)
         PrintSize(window);
     else

@@ -18,6 +18,17 @@ title=Parvelle
 rm -f "$work"/*.png
 start_session x11 1024x768
 
+# The identifiers of the input box and of the find bar's windows, as the
+# program's resources define them: two edit boxes are told apart by them.
+resource_id() { awk -v name="$1" '$1 == "#define" && $2 == name { print $3 }' "$root/host/resource.h"; }
+input_id=$(resource_id IDC_INPUTBOX)
+find_bar=$(resource_id IDC_FINDBAR)
+find_label=$(resource_id IDC_FINDLABEL)
+find_box=$(resource_id IDC_FINDBOX)
+find_count=$(resource_id IDC_FINDCOUNT)
+[ -n "$input_id" ] && [ -n "$find_bar" ] && [ -n "$find_label" ] && [ -n "$find_box" ] && [ -n "$find_count" ] ||
+    fail "no window identifiers in host/resource.h"
+
 # --- helpers ---------------------------------------------------------------
 
 shots=0
@@ -182,6 +193,81 @@ wait_end() {
         [ "$(last_in_view | cut -d' ' -f1)" = "$(messages_count)" ] && return 0
         [ "$(date +%s)" -le "$end" ] || fail "$1: the last message is not in view"
     done
+}
+
+# --- find helpers ----------------------------------------------------------
+
+# matches_in WORD: for each match of WORD in the list, in order, the number
+# of the message it is in, from what a screen reader reads of every message
+# ($work/list.txt), folded as the search folds: case, marks and the stroke
+# of "ł" left out.
+matches_in() {
+    python3 - "$work/list.txt" "$1" <<'PY'
+import sys, unicodedata
+
+def fold(text):
+    text = text.replace("ł", "l").replace("Ł", "L")
+    text = unicodedata.normalize("NFD", text)
+    return "".join(c for c in text if not unicodedata.combining(c)).casefold()
+
+word = fold(sys.argv[2])
+for line in open(sys.argv[1], encoding="utf-8"):
+    fields = line.rstrip("\n").split(" ", 4)
+    if not fields[0].isdigit():
+        continue
+    for _ in range(fold(fields[4] if len(fields) > 4 else "").count(word)):
+        print(fields[0])
+PY
+}
+
+# message_box ID: "in|out TOP BOTTOM" of that message in $work/list.txt.
+message_box() { awk -v id="$1" '$1 == id { print $2, $3, $4; exit }' "$work/list.txt"; }
+list_height() { sizes "$title" | awk -F'\t' '$1 == "ListMsgsV01" { split($2, s, "x"); print s[2]; exit }'; }
+
+# wait_count TEXT WHAT: the find bar's count reads TEXT.
+wait_count() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(child_text "$find_count")
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$2: the count reads \"$got\", not \"$1\""
+}
+
+# wait_bar shown|hidden WHAT: the find bar is shown, or hidden.
+wait_bar() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(child "$find_bar" | cut -d' ' -f1)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$2: the find bar is \"$got\", not $1"
+}
+
+# step_to KEY NUMBER WHAT: KEY goes to match NUMBER of $total, whose message
+# then is in view; a message that stood wholly in view before leaves the
+# view where it was. Counts in $scrolled the steps that had to scroll.
+step_to() {
+    local holder was top bottom stay
+    holder=${holders[$(($2 - 1))]}
+    settle_list
+    read -r was top bottom < <(message_box "$holder")
+    stay=$(first_in_view | cut -d' ' -f1-2)
+    xdotool key "$1"
+    wait_count "$2 z $total" "$3"
+    settle_list
+    [ "$(message_box "$holder" | cut -d' ' -f1)" = in ] ||
+        fail "$3: match $2 is in message $holder, which is not in view"
+    if [ "$was" = out ]; then
+        scrolled=$((scrolled + 1))
+    elif [ "$top" -ge 0 ] && [ "$bottom" -le "$full_height" ]; then
+        [ "$(first_in_view | cut -d' ' -f1-2)" = "$stay" ] ||
+            fail "$3: match $2 was in view, and the view moved"
+    fi
 }
 
 # scroll_up: two pages up from the end, away from both ends of the list.
@@ -600,6 +686,119 @@ xdotool key --delay 20 --repeat 4 BackSpace
 wait_input ""
 stop_notepad
 say "ok: minimised and restored, the focus is back in the input box or the list"
+
+# --- find --------------------------------------------------------------------
+
+# Ctrl+F opens the find bar above the input box, the list giving up its
+# height; typing searches as the user types and the count says which match
+# of how many shows. The word is counted in what the list reads: each day of
+# the archive opens with "Rozmowa", and "rozmówca" is found without its mark.
+word=rozmow
+xdotool key Tab
+wait_focus ListMsgsV01 "Tab to the list"
+xdotool key Home
+settle_list
+mapfile -t holders < <(matches_in "$word")
+total=${#holders[@]}
+[ "$total" -ge 3 ] || fail "\"$word\" is in the list $total times; the steps below need 3"
+[ "$(message_box "${holders[0]}" | cut -d' ' -f1)" = in ] || fail "the first \"$word\" is not in view at the top"
+read -r _ _ _ input_w0 input_h0 _ < <(child "$input_id")
+full_height=$(list_height)
+[ "$(child "$find_bar" | cut -d' ' -f1)" != shown ] || fail "the find bar shows before Ctrl+F"
+xdotool key ctrl+f
+wait_focus_id "$find_box" "Ctrl+F in the list"
+wait_bar shown "Ctrl+F"
+[ "$(child_text "$find_label")" = "Szukaj:" ] || fail "the find bar's label reads \"$(child_text "$find_label")\""
+read -r _ bar_left bar_top bar_width bar_height _ < <(child "$find_bar")
+read -r _ input_left input_top input_width input_height _ < <(child "$input_id")
+read -r _ box_left box_top_in box_w box_h _ < <(child "$find_box")
+[ "$input_height" -eq "$input_h0" ] && [ "$input_width" -eq "$input_w0" ] ||
+    fail "the input box is ${input_width}x$input_height with the find bar open, not ${input_w0}x$input_h0"
+[ "$bar_left" -eq 0 ] && [ "$bar_width" -eq "$input_width" ] && [ $((bar_top + bar_height)) -eq "$input_top" ] ||
+    fail "the find bar stands at $bar_left,$bar_top ${bar_width}x$bar_height, not right above the input box"
+[ "$(list_height)" -eq $((full_height - bar_height)) ] && [ "$bar_top" -eq $((full_height - bar_height)) ] ||
+    fail "the list is $(list_height) high with a bar of $bar_height, not $((full_height - bar_height))"
+[ "$box_top_in" -gt "$bar_top" ] && [ $((box_top_in + box_h)) -lt $((bar_top + bar_height)) ] && [ "$box_w" -gt 0 ] ||
+    fail "the find box at $box_left,$box_top_in ${box_w}x$box_h is not inside its bar"
+full_height=$(list_height)
+xdotool type --delay 60 "$word"
+wait_count "1 z $total" "typing \"$word\""
+snap find
+[ "$(input_text)" = "" ] || fail "the word was typed into the input box too"
+[ "$(child_text "$find_box")" = "$word" ] || fail "the find box holds \"$(child_text "$find_box")\""
+say "ok: Ctrl+F opens the find bar above the input box, typing finds \"$word\" $total times"
+
+# F3 and Enter go to the next match, scrolling to it when it is out of
+# view, and after the last back to the first; Shift+F3 and Shift+Enter go
+# back, from the first to the last.
+scrolled=0
+for number in $(seq 2 "$total"); do
+    if [ $((number % 2)) -eq 0 ]; then key=F3; else key=Return; fi
+    step_to "$key" "$number" "$key to match $number"
+done
+step_to F3 1 "F3 after the last match"
+[ "$scrolled" -ge 2 ] || fail "only $scrolled steps had to scroll to their match"
+step_to shift+F3 "$total" "Shift+F3 from the first match"
+step_to shift+Return $((total - 1)) "Shift+Enter"
+step_to Return "$total" "Enter"
+wait_focus_id "$find_box" "stepping through the matches"
+say "ok: F3, Enter, Shift+F3 and Shift+Enter step through the matches, wrapping, scrolling $scrolled times"
+
+# Tab goes from the input box to the list, to the find box and round again,
+# Shift+Tab back; F3 works from the list and from the input box too.
+xdotool key shift+Tab
+wait_focus ListMsgsV01 "Shift+Tab from the find box"
+step_to F3 1 "F3 in the list"
+step_to shift+F3 "$total" "Shift+F3 in the list"
+xdotool key Tab
+wait_focus_id "$find_box" "Tab from the list"
+xdotool key Tab
+wait_focus_id "$input_id" "Tab from the find box"
+step_to F3 1 "F3 in the input box"
+xdotool key shift+Tab
+wait_focus_id "$find_box" "Shift+Tab from the input box"
+xdotool key Tab
+wait_focus_id "$input_id" "Tab from the find box again"
+[ "$(input_text)" = "" ] || fail "the keys of the find bar typed \"$(input_text)\" into the input box"
+say "ok: Tab and Shift+Tab take in the find box, F3 works from the list and the input box"
+
+# Ctrl+F again takes the focus to the find box with its text selected: what
+# is typed replaces it. A word that is nowhere shows "0 z 0"; Esc closes the
+# bar, gives the focus back to the input box, where it was, and the list
+# takes its height back.
+xdotool key ctrl+f
+wait_focus_id "$find_box" "Ctrl+F in the input box"
+xdotool type --delay 60 "qzxq"
+wait_count "0 z 0" "a word that is nowhere"
+[ "$(child_text "$find_box")" = "qzxq" ] || fail "Ctrl+F did not select the word: the box holds \"$(child_text "$find_box")\""
+xdotool key F3
+sleep 0.5
+wait_count "0 z 0" "F3 with no match"
+xdotool key Escape
+wait_bar hidden "Esc"
+wait_focus_id "$input_id" "Esc, opened from the input box"
+[ "$(list_height)" -eq $((full_height + bar_height)) ] ||
+    fail "the list is $(list_height) high after Esc, not $((full_height + bar_height))"
+[ "$(input_text)" = "" ] || fail "Esc typed \"$(input_text)\" into the input box"
+# Opened from the list, the bar searches again for what it holds, and Esc
+# gives the focus back to the list.
+xdotool key Tab
+wait_focus ListMsgsV01 "Tab to the list"
+xdotool key ctrl+f
+wait_focus_id "$find_box" "Ctrl+F in the list again"
+wait_count "0 z 0" "the bar opened again"
+xdotool type --delay 60 "$word"
+end=$(deadline)
+until [[ $(child_text "$find_count") =~ ^[1-9][0-9]*\ z\ $total$ ]]; do
+    [ "$(date +%s)" -le "$end" ] || fail "\"$word\" typed again: the count reads \"$(child_text "$find_count")\""
+    sleep 0.2
+done
+xdotool key Escape
+wait_bar hidden "Esc again"
+wait_focus ListMsgsV01 "Esc, opened from the list"
+xdotool key Tab
+wait_focus_id "$input_id" "Tab from the list"
+say "ok: Ctrl+F selects the word, no match shows 0 z 0, Esc closes the bar and gives the focus back"
 
 # Plik, Koniec ends the program with exit code 0.
 xdotool key alt+p

@@ -5,7 +5,9 @@
 #   reader   WindowText.exe
 #   work     its folder, where its prefixes and pictures go
 #   title    the title of the program's main window
-# and, once the window is found, main (its X window) and size (WIDTHxHEIGHT).
+# and, once the window is found, main (its X window) and size (WIDTHxHEIGHT);
+# a program with more than one edit box sets input_id, its input box's
+# control identifier.
 
 timeout=20 # seconds, for every wait
 
@@ -79,8 +81,21 @@ wait_gone() {
 # texts TITLE: class and text of the window and of its children (line breaks as \n).
 texts() { wine "$reader" "$1" 2>/dev/null | tr -d '\r'; }
 
+# child ID: "shown|hidden LEFT TOP WIDTH HEIGHT TEXT" of the main window's
+# descendant of that control identifier, placed in the main window's client
+# area (line breaks as \n); nothing when there is none.
+child() { wine "$reader" --child "$1" "$title" 2>/dev/null | tr -d '\r'; }
+# Its text: everything after the fifth space (the text may hold spaces).
+child_text() { child "$1" | sed 's/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* //'; }
+
 # Everything after the class: the text may hold tabs itself.
-input_text() { texts "$title" | sed -n 's/^Edit\t//p'; }
+input_text() {
+    if [ -n "${input_id:-}" ]; then
+        child_text "$input_id"
+    else
+        texts "$title" | sed -n 's/^Edit\t//p'
+    fi
+}
 
 # wait_input TEXT: the input box holds TEXT (line breaks as \n).
 wait_input() {
@@ -108,6 +123,23 @@ wait_focus() {
         sleep 0.2
     done
     fail "$2: the focus is in \"$got\", not in $1"
+}
+
+# The control identifier of the window that has the keyboard focus, 0 when
+# none of the program's has it or it has none: told apart where classes are
+# alike (two edit boxes).
+focus_id() { wine "$reader" --focus-id "$title" 2>/dev/null | tr -d '\r'; }
+
+# wait_focus_id ID WHAT: the window of that identifier gets the focus.
+wait_focus_id() {
+    local end got=
+    end=$(deadline)
+    while [ "$(date +%s)" -le "$end" ]; do
+        got=$(focus_id)
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    fail "$2: the focus is in the window of identifier \"$got\", not in $1"
 }
 
 # sizes TITLE: "CLASS<tab>WIDTHxHEIGHT" of the window and of its children.
