@@ -720,6 +720,7 @@ read -r _ box_left box_top_in box_w box_h _ < <(child "$find_box")
     fail "the list is $(list_height) high with a bar of $bar_height, not $((full_height - bar_height))"
 [ "$box_top_in" -gt "$bar_top" ] && [ $((box_top_in + box_h)) -lt $((bar_top + bar_height)) ] && [ "$box_w" -gt 0 ] ||
     fail "the find box at $box_left,$box_top_in ${box_w}x$box_h is not inside its bar"
+read -r _ _ _ label_width _ _ < <(child "$find_label")
 full_height=$(list_height)
 xdotool type --delay 60 "$word"
 wait_count "1 z $total" "typing \"$word\""
@@ -814,4 +815,70 @@ code=$?
 app_pid=
 [ "$code" -eq 0 ] || fail "exit code $code after Plik, Koniec"
 say "ok: Plik, Koniec, exit code 0"
+
+# --- the find bar at 144 DPI -----------------------------------------------
+
+# At 150 % the bar grows with its font and its measured label, against what
+# it measured at 96 DPI above, and keeps its place above the input box.
+# Older days that come in while a search stands are searched too: the
+# count grows when Home brings them.
+stop_session
+start_session x11-dpi144 1536x1152
+env LC_ALL=pl_PL.UTF-8 wine "$exe" >"$work/program-144.log" 2>&1 &
+app_pid=$!
+main=$(wait_window Parvelle)
+wait_focus_id "$input_id" "at start, at 144 DPI"
+full_height=$(list_height)
+xdotool key ctrl+f
+wait_focus_id "$find_box" "Ctrl+F at 144 DPI"
+wait_bar shown "Ctrl+F at 144 DPI"
+read -r _ _ bar_top144 bar_width144 bar_height144 _ < <(child "$find_bar")
+read -r _ _ input_top144 input_width144 _ _ < <(child "$input_id")
+read -r _ _ _ label_width144 _ _ < <(child "$find_label")
+say "at 144 DPI: bar $bar_height144 high (at 96: $bar_height), label $label_width144 wide (at 96: $label_width)"
+[ $((bar_top144 + bar_height144)) -eq "$input_top144" ] && [ "$bar_width144" -eq "$input_width144" ] &&
+    [ "$(list_height)" -eq $((full_height - bar_height144)) ] ||
+    fail "at 144 DPI the bar stands at row $bar_top144, $bar_height144 high, the list $(list_height) of $full_height"
+# A font 150 % as high, measured, and margins 150 % as wide: at least
+# 4/3 and at most 5/3 of the sizes at 96 DPI.
+for pair in "$bar_height $bar_height144 height" "$label_width $label_width144 label"; do
+    read -r at96 at144 what <<<"$pair"
+    [ $((at144 * 3)) -ge $((at96 * 4)) ] && [ $((at144 * 3)) -le $((at96 * 5)) ] ||
+        fail "at 144 DPI the bar's $what is $at144, at 96 $at96"
+done
+xdotool type --delay 60 "$word"
+wait_count "0 z 0" "\"$word\" before the archive came in"
+xdotool key shift+Tab
+wait_focus ListMsgsV01 "Shift+Tab from the find box at 144 DPI"
+xdotool key Home
+end=$(deadline)
+until [[ $(child_text "$find_count") =~ ^0\ z\ [1-9][0-9]*$ ]]; do
+    [ "$(date +%s)" -le "$end" ] || fail "Home brought older days, and the count reads \"$(child_text "$find_count")\""
+    sleep 0.2
+done
+xdotool key F3
+end=$(deadline)
+until [[ $(child_text "$find_count") =~ ^[1-9][0-9]*\ z\ [1-9][0-9]*$ ]]; do
+    [ "$(date +%s)" -le "$end" ] || fail "F3 after older days came in: the count reads \"$(child_text "$find_count")\""
+    sleep 0.2
+done
+xdotool key Tab
+wait_focus_id "$find_box" "Tab to the find box at 144 DPI"
+xdotool key Escape
+wait_bar hidden "Esc at 144 DPI"
+wait_focus ListMsgsV01 "Esc at 144 DPI"
+[ "$(list_height)" -eq "$full_height" ] || fail "at 144 DPI the list is $(list_height) high after Esc, not $full_height"
+xdotool key alt+p
+sleep 0.3
+xdotool key k
+end=$(deadline)
+while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$(date +%s)" -le "$end" ] || fail "the program still runs ${timeout}s after Plik, Koniec at 144 DPI"
+    sleep 0.1
+done
+wait "$app_pid"
+code=$?
+app_pid=
+[ "$code" -eq 0 ] || fail "exit code $code after Plik, Koniec at 144 DPI"
+say "ok: at 144 DPI the find bar grows with its font, and the count with older days that come in"
 say "PASS"
