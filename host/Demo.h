@@ -27,10 +27,10 @@ UINT WindowDpi(HWND window);
 // The program's icon in the sizes of the caption and of Alt+Tab at `dpi`,
 // given to the window; the ones it replaces are destroyed.
 void SetWindowIcons(HWND window, UINT dpi);
-// Tab and Shift+Tab move the focus between the input box and the list. The
-// list handles its own keys, so the message loop asks here before it
-// dispatches; true when `msg` was such a key and has been dealt with.
-// With the find bar open its box is a third stop, after the list.
+// Tab and Shift+Tab move the focus between the input box and the list, and
+// the find bar's box after the list while the bar is open. The list handles
+// its own keys, so the message loop asks here before it dispatches; true
+// when `msg` was such a key and has been dealt with.
 bool MoveFocusOnTab(const MSG& msg);
 // Ctrl+F opens the find bar, or takes the focus to its box; F3 and
 // Shift+F3 go to the next and the previous match while it is open,
