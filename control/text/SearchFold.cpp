@@ -40,20 +40,29 @@ bool IsMark(wchar_t c) {
     if (c < 0x0300) return false;
     WORD type = 0;
     if (!GetStringTypeW(CT_CTYPE3, &c, 1, &type)) return false;
-    return (type & C3_NONSPACING) != 0 || (type & C3_DIACRITIC) != 0 && (type & C3_ALPHA) == 0;
+    return (type & C3_NONSPACING) != 0 || ((type & C3_DIACRITIC) != 0 && (type & C3_ALPHA) == 0);
+}
+
+// A letter's canonical decomposition when it is a base letter and marks
+// (at most kMaxFoldedUnits units); else the letter alone.
+int Decompose(wchar_t c, wchar_t* out) {
+    out[0] = c;
+    if (c < 0x00C0) return 1;
+    wchar_t decomposed[8];
+    const int n = FoldStringW(MAP_COMPOSITE, &c, 1, decomposed, 8);
+    if (n < 2 || n > kMaxFoldedUnits || decomposed[0] == c) return 1;
+    for (int k = 1; k < n; ++k)
+        if (!IsMark(decomposed[k])) return 1;
+    for (int k = 0; k < n; ++k) out[k] = decomposed[k];
+    return n;
 }
 
 wchar_t BaseOf(wchar_t c) {
     if (c < 0x00C0) return c;
     if (const wchar_t stroke = StrokeBase(c)) return stroke;
-    wchar_t decomposed[8];
-    const int n = FoldStringW(MAP_COMPOSITE, &c, 1, decomposed, 8);
-    if (n >= 1 && decomposed[0] != c) {
-        for (int k = 1; k < n; ++k)
-            if (!IsMark(decomposed[k])) return c;
-        return decomposed[0];
-    }
-    return c;
+    wchar_t decomposed[kMaxFoldedUnits];
+    Decompose(c, decomposed);
+    return decomposed[0];
 }
 
 wchar_t LowerOf(wchar_t c) {
@@ -63,42 +72,85 @@ wchar_t LowerOf(wchar_t c) {
     return lower;
 }
 
-// Folded units, worked out once each: table[folding][unit] + 1, 0 while
-// not yet known.
-unsigned short known[4][65536];
+// Folded units, worked out once each: table[folding][unit] is 0 while not
+// yet known, else known | count << 16 | the unit itself (count 1) or the
+// place of its units in `expanded` (more).
+const unsigned known = 1u << 31;
+unsigned table[4][65536];
+// Letters taken apart; far more room than the letters with marks of the
+// Basic Multilingual Plane take.
+const int kExpandedRoom = 8192;
+wchar_t expanded[kExpandedRoom][kMaxFoldedUnits];
+int expandedUsed = 0;
 
-wchar_t Compute(wchar_t c, SearchFolding folding) {
+int Compute(wchar_t c, SearchFolding folding, wchar_t* out) {
     // The halves of a pair stay as they are.
-    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    if (c >= 0xD800 && c <= 0xDFFF) {
+        out[0] = c;
+        return 1;
+    }
     if (!folding.matchDiacritics) {
         if (IsMark(c)) return 0;
         c = BaseOf(c);
+        if (!folding.matchCase) {
+            c = LowerOf(c);
+            // A letter's lower case may have a decomposition its capital had not.
+            c = BaseOf(c);
+        }
+        out[0] = c;
+        return 1;
     }
-    if (!folding.matchCase) {
-        c = LowerOf(c);
-        // A letter's lower case may have a decomposition its capital had not.
-        if (!folding.matchDiacritics) c = BaseOf(c);
-    }
-    return c;
+    const int n = Decompose(folding.matchCase ? c : LowerOf(c), out);
+    if (!folding.matchCase) out[0] = LowerOf(out[0]);
+    return n;
 }
 
 }  // namespace
 
-wchar_t FoldUnit(wchar_t c, SearchFolding folding) {
+int FoldUnits(wchar_t c, SearchFolding folding, wchar_t* out) {
     const int which = (folding.matchCase ? 1 : 0) | (folding.matchDiacritics ? 2 : 0);
-    unsigned short& slot = known[which][static_cast<unsigned short>(c)];
-    if (slot == 0) slot = static_cast<unsigned short>(static_cast<unsigned short>(Compute(c, folding)) + 1);
-    return static_cast<wchar_t>(slot - 1);
+    unsigned& slot = table[which][static_cast<unsigned short>(c)];
+    if (slot == 0) {
+        wchar_t units[kMaxFoldedUnits];
+        int n = Compute(c, folding, units);
+        if (n > 1 && expandedUsed == kExpandedRoom) {
+            // Never reached; were it, the letter would stay whole, as in a
+            // search that leaves the forms apart.
+            units[0] = folding.matchCase ? c : LowerOf(c);
+            n = 1;
+        }
+        if (n > 1) {
+            for (int k = 0; k < n; ++k) expanded[expandedUsed][k] = units[k];
+            slot = known | static_cast<unsigned>(n) << 16 | static_cast<unsigned>(expandedUsed++);
+        } else {
+            slot = known | static_cast<unsigned>(n) << 16 | (n ? static_cast<unsigned short>(units[0]) : 0u);
+        }
+    }
+    const int n = static_cast<int>(slot >> 16 & 7);
+    if (n == 1) {
+        out[0] = static_cast<wchar_t>(slot & 0xFFFF);
+    } else if (n > 1) {
+        const wchar_t* units = expanded[slot & 0xFFFF];
+        for (int k = 0; k < n; ++k) out[k] = units[k];
+    }
+    return n;
+}
+
+wchar_t FoldUnit(wchar_t c, SearchFolding folding) {
+    wchar_t units[kMaxFoldedUnits];
+    return FoldUnits(c, folding, units) > 0 ? units[0] : 0;
 }
 
 void FoldForSearch(const wchar_t* text, int length, SearchFolding folding, std::wstring& out,
                    std::vector<int>& from) {
     unitsFolded += length;
     for (int i = 0; i < length; ++i) {
-        const wchar_t folded = FoldUnit(text[i], folding);
-        if (folded == 0) continue;
-        out.push_back(folded);
-        from.push_back(i);
+        wchar_t units[kMaxFoldedUnits];
+        const int n = FoldUnits(text[i], folding, units);
+        for (int k = 0; k < n; ++k) {
+            out.push_back(units[k]);
+            from.push_back(i);
+        }
     }
 }
 
