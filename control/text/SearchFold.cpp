@@ -1,5 +1,5 @@
 // Folding for a search, by the system's own tables: a letter's base from
-// its canonical decomposition (FoldStringW's MAP_COMPOSITE), marks told by
+// its canonical decomposition (NormalizeString's form D), marks told by
 // their character type, lower case by CharLowerBuffW. Letters with a
 // stroke or a bar have no decomposition; they take their base letter here.
 #include "text/SearchFold.h"
@@ -44,24 +44,27 @@ bool IsMark(wchar_t c) {
 }
 
 // A letter's canonical decomposition when it is a base letter and marks
-// (at most kMaxFoldedUnits units); else the letter alone.
+// (at most kMaxFoldedUnits units) or one other letter; else the letter
+// alone.
 int Decompose(wchar_t c, wchar_t* out) {
     out[0] = c;
     if (c < 0x00C0) return 1;
     wchar_t decomposed[8];
-    const int n = FoldStringW(MAP_COMPOSITE, &c, 1, decomposed, 8);
-    if (n < 2 || n > kMaxFoldedUnits || decomposed[0] == c) return 1;
+    const int n = NormalizeString(NormalizationD, &c, 1, decomposed, 8);
+    if (n < 1 || n > kMaxFoldedUnits || (n == 1 && decomposed[0] == c)) return 1;
     for (int k = 1; k < n; ++k)
         if (!IsMark(decomposed[k])) return 1;
     for (int k = 0; k < n; ++k) out[k] = decomposed[k];
     return n;
 }
 
+// The letter without its marks: its decomposition's base, and that
+// without its stroke ("Ǿ" is "Ø" and an acute, so "O").
 wchar_t BaseOf(wchar_t c) {
     if (c < 0x00C0) return c;
-    if (const wchar_t stroke = StrokeBase(c)) return stroke;
     wchar_t decomposed[kMaxFoldedUnits];
     Decompose(c, decomposed);
+    if (const wchar_t stroke = StrokeBase(decomposed[0])) return stroke;
     return decomposed[0];
 }
 
