@@ -1,6 +1,7 @@
-// Searching the messages: each text read as the list shows it, turned into
-// UTF-16, folded, and searched for the folded needle; a match is kept in
-// the bytes of the message's own text.
+// Searching the messages: each text looked at in place first (FindFilter);
+// where the needle may be, read as the list shows it, turned into UTF-16,
+// folded, and searched for the folded needle. A match is kept in the bytes
+// of the message's own text.
 #include "model/Find.h"
 
 #include <algorithm>
@@ -92,14 +93,14 @@ int cListFind::FindAll(const std::string& text, unsigned flags) {
             searched_ = static_cast<int>(messages_.size());
             return 0;
         }
-        CatchUp();
-        const int n = static_cast<int>(messages_.size());
         // A longer needle than the last that starts with it occurs only
         // where that one occurred: only those messages are read again.
-        const bool refines = active_ && searched_ == n && pendingFrom_ == pendingTo_ &&
-                             needle.flags == needle_.flags && !needle_.folded.empty() &&
+        const bool extends = active_ && needle.flags == needle_.flags && !needle_.folded.empty() &&
                              needle.folded.size() > needle_.folded.size() &&
                              needle.folded.compare(0, needle_.folded.size(), needle_.folded) == 0;
+        if (extends) CatchUp();
+        const int n = static_cast<int>(messages_.size());
+        const bool refines = extends && searched_ == n && pendingFrom_ == pendingTo_;
         std::vector<cFindMatch> found;
         std::vector<int> occurred;
         auto search = [&](int m) {

@@ -2,6 +2,18 @@
 // its canonical decomposition (NormalizeString's form D), marks told by
 // their character type, lower case by CharLowerBuffW. Letters with a
 // stroke or a bar have no decomposition; they take their base letter here.
+//
+// What it answers is held against CompareStringEx in the invariant locale
+// (NORM_IGNORECASE / NORM_IGNORENONSPACE and the LINGUISTIC_ flags) for
+// every Latin, Greek and Cyrillic letter paired with its base and its
+// other case (tests/test_find_fold.cpp). It differs on purpose where the
+// system keeps letters with a stroke (ł, ø, đ, ħ, ...) apart from their
+// base, and where Wine 8's tables are wrong: Greek yot's two cases, and
+// "Ʀ"/"ʀ" under NORM_IGNORECASE. Polish rules (pl-PL) keep ą, ć, ę, ń, ó,
+// ś, ź, ż apart from their base letters even with the marks ignored; a
+// search does not, or "zolw" would not find "żółw". So: й and ё are и and
+// е with a mark, a Greek tonos is a mark, ß stays ß (not "ss") and ς stays
+// apart from σ, as the system has them.
 #include "text/SearchFold.h"
 
 #include <windows.h>
