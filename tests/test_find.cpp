@@ -12,6 +12,7 @@
 #include "Parts.h"
 #include "model/FindFilter.h"
 #include "text/SearchFold.h"
+#include "text/TextEncoding.h"
 
 namespace {
 
@@ -262,6 +263,91 @@ TEST_F(FindInUtf8, ALongerTextFindsWhatTheShorterFoundInsideAGrapheme) {
     EXPECT_EQ(FindAll(L"kawe", kMarks), 0);
     EXPECT_EQ(FindAll(L"kawe\u0301", kMarks), 1);
     EXPECT_EQ(FoundText(), std::vector<std::wstring>{L"0:2:kawe\u0301"});
+}
+
+// Bytes that are no UTF-8 are read as U+FFFD, and the rest of the text
+// as it is: the quick look leaves such a text to the exact search.
+TEST_F(FindInUtf8, FindsAroundBytesThatAreNoUtf8) {
+    Start(CP_UTF8);
+    const std::string body = std::string("\xC5zolw \xFF ") + u8"\u017C\u00F3\u0142w \xE2\x82";
+    ASSERT_EQ(control->AddMessage("Ola:", body.c_str(), style), 0);
+    EXPECT_EQ(FindAll(L"zolw", 0), 2);
+    EXPECT_EQ(FoundText(), (std::vector<std::wstring>{L"0:2:zolw", L"0:2:\u017C\u00F3\u0142w"}));
+}
+
+// The body as read and folded, the plain way: what the quick look must
+// never miss.
+bool PlainlyHolds(const std::string& text, bool utf8, const std::wstring& needle, text::SearchFolding folding) {
+    std::string read;
+    size_t at = 0;
+    while (at < text.size() && text[at] == ' ') ++at;
+    for (; at < text.size(); ++at) {
+        if (text[at] == '<') {
+            const size_t close = text.find('>', at + 1);
+            if (close != std::string::npos && IsMarkupTag(text.data() + at + 1, static_cast<int>(close - at - 1))) {
+                at = close;
+                continue;
+            }
+        }
+        read += text[at];
+    }
+    const std::wstring wide = utf8 ? [&] {
+        std::wstring out;
+        text::Utf8ToUtf16(read.data(), static_cast<int>(read.size()), out);
+        return out;
+    }()
+                                   : text::CodePageToUtf16(CP_ACP, read.data(), static_cast<int>(read.size()));
+    std::wstring folded;
+    std::vector<int> from;
+    text::FoldForSearch(wide.data(), static_cast<int>(wide.size()), folding, folded, from);
+    return folded.find(needle) != std::wstring::npos;
+}
+
+// Random bodies of letters with and without marks, combining marks, tags
+// of markup and not, stray brackets, emoji and bytes that are no UTF-8,
+// and needles of the same pieces: wherever the folded body holds the
+// folded needle, the quick look says it may.
+TEST(FindFilter, NeverMissesWhatTheFoldedTextHolds) {
+    const std::vector<std::wstring> pieces = {
+        L"a", L"l", L"L", L"\u0142", L"\u0141", L"\u017C", L"z\u0307", L"\u00F3", L"o", L"<b>", L"</b>",
+        L"<col ff0000>", L"</col>", L"<a http://l.pl/\u0142>", L"</a>", L"<", L"<l", L">", L" ", L"  ", L"\n",
+        L"\u03BB", L"\u039B", L"\u03AC", L"\u0439", L"\u0438\u0306", L"\U0001F468", L"\u200D", L"\u00E9", L"e\u0301",
+        L"\u00DF", L"SS", L"col ", L"<smile>", L"\u0915\u094D\u0937"};
+    const bool utf8Modes[] = {true, false};
+    unsigned seed = 12345;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    int held = 0;
+    for (const bool utf8 : utf8Modes) {
+        for (int folding = 0; folding < 4; ++folding) {
+            const text::SearchFolding way = {(folding & 1) != 0, (folding & 2) != 0};
+            for (int round = 0; round < 600; ++round) {
+                std::wstring wideNeedle;
+                for (unsigned k = 0, n = 1 + next(3); k < n; ++k) wideNeedle += pieces[next(static_cast<unsigned>(pieces.size()))];
+                std::wstring needle;
+                std::vector<int> from;
+                text::FoldForSearch(wideNeedle.data(), static_cast<int>(wideNeedle.size()), way, needle, from);
+                if (needle.empty()) continue;
+                cFindFilter filter;
+                filter.Prepare(needle, way, utf8);
+                for (int body = 0; body < 8; ++body) {
+                    std::wstring wide;
+                    for (unsigned k = 0, n = next(24); k < n; ++k) wide += pieces[next(static_cast<unsigned>(pieces.size()))];
+                    std::string text = utf8 ? text::Utf16ToUtf8(wide.data(), static_cast<int>(wide.size()))
+                                            : text::Utf16ToCodePage(CP_ACP, wide.data(), static_cast<int>(wide.size()));
+                    if (utf8 && next(4) == 0) text.insert(next(static_cast<unsigned>(text.size() + 1)), 1, "\xC5\xFF\x80"[next(3)]);
+                    if (!PlainlyHolds(text, utf8, needle, way)) continue;
+                    ++held;
+                    EXPECT_TRUE(filter.MayHold(needle, text.data(), static_cast<int>(text.size()), true))
+                        << text::Utf16ToUtf8(wide.data(), static_cast<int>(wide.size())) << " / "
+                        << text::Utf16ToUtf8(wideNeedle.data(), static_cast<int>(wideNeedle.size())) << " " << folding;
+                }
+            }
+        }
+    }
+    EXPECT_GT(held, 500);
 }
 
 // Generated chat lines, one in ten with the word looked for.
