@@ -11,20 +11,6 @@ namespace {
 
 long long bytesRead = 0;
 
-bool StartsWith(const char* text, int length, const char* prefix) {
-    int k = 0;
-    for (; prefix[k]; ++k)
-        if (k >= length || text[k] != prefix[k]) return false;
-    return true;
-}
-
-bool Is(const char* text, int length, const char* name) {
-    int k = 0;
-    for (; name[k]; ++k)
-        if (k >= length || text[k] != name[k]) return false;
-    return k == length;
-}
-
 // One well-formed UTF-8 character at `at`: its units and the byte after
 // it; 0 for anything else (bad, cut short, overlong, a surrogate).
 int DecodeUtf8(const unsigned char* bytes, int length, int& at, wchar_t* units) {
@@ -73,9 +59,18 @@ int DecodeUtf8(const unsigned char* bytes, int length, int& at, wchar_t* units) 
 }  // namespace
 
 bool IsMarkupTag(const char* name, int length) {
-    return StartsWith(name, length, "a ") || StartsWith(name, length, "col ") || Is(name, length, "/a") ||
-           Is(name, length, "/col") || Is(name, length, "b") || Is(name, length, "/b") || Is(name, length, "i") ||
-           Is(name, length, "/i") || Is(name, length, "u") || Is(name, length, "/u");
+    if (length <= 0) return false;
+    switch (name[0]) {
+        case 'a': return length >= 2 && name[1] == ' ';
+        case 'c': return length >= 4 && name[1] == 'o' && name[2] == 'l' && name[3] == ' ';
+        case 'b':
+        case 'i':
+        case 'u': return length == 1;
+        case '/':
+            if (length == 2) return name[1] == 'a' || name[1] == 'b' || name[1] == 'i' || name[1] == 'u';
+            return length == 4 && name[1] == 'c' && name[2] == 'o' && name[3] == 'l';
+        default: return false;
+    }
 }
 
 // Where the first '>' at or after a place stands, as the body's reading
@@ -95,8 +90,12 @@ struct cFindFilter::Closes {
             if (found) close = static_cast<int>(static_cast<const char*>(found) - text);
             return close;
         }
-        const void* found = at < length ? std::memchr(text + at, '>', static_cast<size_t>(length - at)) : nullptr;
         origin = at;
+        // Tags are short: the first bytes looked at one by one.
+        for (int k = at, end = at + 16 < length ? at + 16 : length; k < end; ++k)
+            if (text[k] == '>') return close = k;
+        const int from = at + 16;
+        const void* found = from < length ? std::memchr(text + from, '>', static_cast<size_t>(length - from)) : nullptr;
         close = found ? static_cast<int>(static_cast<const char*>(found) - text) : length;
         return close;
     }
