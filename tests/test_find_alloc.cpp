@@ -159,7 +159,32 @@ void FindOutOfMemory::InsertedMessagesAreSearchedAndTheCurrentMatchStays() {
     EXPECT_EQ(Look().matches, kept.matches);
 }
 
+// Allocations made by the coming operation.
+template <typename Operation>
+long AllocationsOf(Operation operation) {
+    const long plenty = 1L << 30;
+    FailAfter(plenty);
+    operation();
+    const long made = plenty - failing_allocator::left;
+    Failed();
+    return made;
+}
+
 }  // namespace
+
+// A search keeps its matches and nothing of the log: twice the messages
+// with the same matches, the same allocations.
+TEST_F(FindOutOfMemory, ASearchAllocatesForItsMatchesNotForTheLog) {
+    // The first search grows the buffers a text is read into, for good.
+    control->FindAll("zolw", 0);
+    long made[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 200; ++i) control->AddMessage("Ola:", "nic ciekawego, <b>tylko</b> słowa", style);
+        control->ClearFind();
+        made[round] = AllocationsOf([&] { EXPECT_EQ(control->FindAll("zolw", 0), 9); });
+    }
+    EXPECT_EQ(made[1], made[0]);
+}
 
 TEST_F(FindOutOfMemory, ANewSearchFailsWholeAndKeepsTheOneBefore) { ANewSearchFailsWholeAndKeepsTheOneBefore(); }
 TEST_F(FindOutOfMemoryInUtf8, ANewSearchFailsWholeAndKeepsTheOneBefore) { ANewSearchFailsWholeAndKeepsTheOneBefore(); }
