@@ -33,8 +33,8 @@ public:
     };
     // The matches' backgrounds outside high contrast: a light yellow, and a
     // stronger orange for the current one, both unlike any selection colour.
-    static const COLORREF kFindBack = RGB(255, 238, 140);
-    static const COLORREF kFindCurrentBack = RGB(255, 160, 60);
+    static constexpr COLORREF kFindBack = RGB(255, 238, 140);
+    static constexpr COLORREF kFindCurrentBack = RGB(255, 160, 60);
     // The list's own colours.
     struct ListColors {
         COLORREF background, separator;
