@@ -52,13 +52,6 @@ struct Mark {
     bool current;
 };
 
-struct Case {
-    const char* name;
-    const char* title;
-    const char* body;
-    const char* needle;
-    int width;
-};
 #define TEXTS(title, body, needle) title, body, needle, u8"" title, u8"" body, u8"" needle
 
 struct EncodedCase {
@@ -502,6 +495,12 @@ TEST_F(FindView, HighlightsFollowRelayoutAndInserts) {
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_LE(marks[0].area.right, ClientWidth());
     check("at 170");
+    // At 150 %: fonts and boxes anew, the match drawn in them.
+    RECT suggested;
+    GetWindowRect(control->hwnd, &suggested);
+    SendMessageA(control->hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(control->Dpi(), 144);
+    check("at 144 DPI");
     // Messages inserted above: the match follows its message, and one in
     // the new ones is found and painted too.
     ASSERT_EQ(control->FindAll("sześć", 0), 1);
