@@ -18,6 +18,7 @@ set(LISTMSGS_SOURCES
   control/access/Accessible.cpp
   control/access/AccessibleConnection.cpp
   control/access/AccessibleEvents.cpp
+  control/access/AccessibleFind.cpp
   control/access/AccessibleText.cpp
   control/access/ListAccess.cpp
   control/clipboard/Clipboard.cpp
@@ -54,6 +55,7 @@ set(LISTMSGS_SOURCES
   control/view/MessagePlace.cpp
   control/view/Paint.cpp
   control/view/SelectionPaint.cpp
+  control/view/FindPaint.cpp
   control/view/ReadMark.cpp
   control/view/Scrolling.cpp
   control/view/NewBelowBadge.cpp

@@ -113,21 +113,23 @@ void FindOutOfMemory::ANewSearchFailsWholeAndKeepsTheOneBefore() {
 
 void FindOutOfMemory::AddedMessagesAreSearchedOnceEach() {
     ASSERT_EQ(control->FindAll(Text("zolw"), 0), 9);
-    int added = 0;
+    const int before = static_cast<int>(control->messages.size());
     std::string body = "ŻÓŁW i <b>żółw</b>";
-    for (int succeeding = 0;; ++succeeding) {
-        // Added with memory to spare, longer and more of them each time (the
-        // search's buffers and its matches grow); searched when asked with none.
+    int succeeding = 0;
+    for (;; ++succeeding) {
+        // Longer and more of them each time (the search's buffers and its
+        // matches grow); searched as they come in or when asked.
         body += " i tak dalej";
-        for (int k = 0; k < 8; ++k) control->AddMessage(Text("Żółw:").c_str(), Text(body).c_str(), style);
-        added += 8;
+        const std::string title = Text("Żółw:"), text = Text(body);
         FailAfter(succeeding);
+        for (int k = 0; k < 8; ++k) control->AddMessage(title.c_str(), text.c_str(), style);
         control->FindCount();
         const bool failed = Failed();
+        const int added = static_cast<int>(control->messages.size()) - before;
         EXPECT_EQ(control->FindCount(), 9 + 3 * added) << "failing after " << succeeding;
         if (!failed) break;
     }
-    EXPECT_GT(added, 8);
+    EXPECT_GT(succeeding, 0);
 }
 
 void FindOutOfMemory::InsertedMessagesAreSearchedAndTheCurrentMatchStays() {
