@@ -157,8 +157,12 @@ void RunChildPhases(const Plan& plan, const std::vector<std::string>& arguments,
         std::printf("loading %d messages in one run (child process)...\n", plan.million);
         std::fflush(stdout);
         bench::RunChildPhase("million", arguments, 900, results);
+        std::printf("searching %d messages (child process)...\n", plan.million);
+        std::fflush(stdout);
+        bench::RunChildPhase("find", arguments, 900, results);
     } else {
-        results.notes.push_back("the load of a million messages was left out (--quick or --no-million)");
+        results.notes.push_back("the load of a million messages and the search in it were left out (--quick or "
+                                "--no-million)");
     }
 }
 

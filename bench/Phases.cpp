@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DemoSetup.h"
+#include "FindLog.h"
 #include "Format.h"
 #include "History.h"
 #include "Insert.h"
@@ -148,6 +149,7 @@ int RunPhaseHere(const std::string& phase, const Plan& plan, const std::string& 
                  : phase == "history" ? (RunHistoryPhase(plan, results), true)
                  : phase == "million" ? (RunMillionPhase(plan, results), true)
                  : phase == "insert"  ? (RunInsertPhase(plan, results), true)
+                 : phase == "find"    ? (RunFindPhase(plan, results), true)
                                       : RunHostilePhase(phase, plan, results);
     FreeDemoPictures();
     if (!known) {

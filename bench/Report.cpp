@@ -39,6 +39,8 @@ std::string HistoryHeading(const HistoryRow& row, const Figure* figure) {
     if (std::string(row.key).rfind("insert.", 0) == 0)
         return count + " older messages inserted at the top of a history as above (view in the middle; child "
                        "process)";
+    if (std::string(row.key).rfind("find.", 0) == 0)
+        return "the million's messages searched, at half and whole size (child process)";
     if (std::string(row.key).rfind("million.", 0) == 0)
         return count + " messages through AddMessages in one run (child process; re-layout informational)";
     return count + " messages at once, each way in a fresh control, taking turns (child process)";

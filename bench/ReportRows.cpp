@@ -90,6 +90,14 @@ const std::vector<HistoryRow> historyRows = {
     {"  messages re-stacked, (d)", Kind::Count, "insert.restacked", false},
     {"  messages re-stacked, (e)", Kind::Count, "insert.restacked_half", false},
     {"  view's top message moved (px)", Kind::Count, "insert.view_moved", false},
+    {"FindAll + paint, a text in 1%, half the log", Kind::Seconds, "find.half", false},
+    {"FindAll + paint, the same, the whole log", Kind::Seconds, "find.full", false},
+    {"  matches", Kind::Count, "find.matches", false},
+    {"  matches per 100 messages", Kind::Count, "find.matches_per_100", false},
+    {"  one more letter: refined from the last + paint", Kind::Seconds, "find.refine", false},
+    {"  private bytes growth of a standing search", Kind::Bytes, "find.private_growth", false},
+    {"  the matches' own bytes", Kind::Bytes, "find.match_bytes", false},
+    {"  FindNext(true) + paint", Kind::Seconds, "find.next_paint", false},
 };
 
 const std::vector<HostileRow> hostileRows = {

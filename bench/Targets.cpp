@@ -104,6 +104,22 @@ std::vector<Target> Evaluate(const Plan& plan, const Results& r) {
     memoryTarget("million", millionCount);
     ratioTarget("drag at " + Grouped(millionCount) + ": by characters / by words <= 1.2x",
                 Ratio(Find(r.ours, "million.drag_chars"), Find(r.ours, "million.drag_words")), Compare::AtMost, 1.2);
+    const Figure* findFull = Find(r.ours, "find.full");
+    const std::string searched = Grouped(findFull ? findFull->stored : millionCount);
+    timeTarget("FindAll + paint over " + searched + ", a text in 1% <= 200 ms", findFull, 0.2);
+    ratioTarget("FindAll: whole log / half <= 2.2x", Ratio(findFull, Find(r.ours, "find.half")), Compare::AtMost,
+                2.2);
+    ratioTarget("FindAll: one more letter refined / searched afresh < 1x", Ratio(Find(r.ours, "find.refine"), findFull),
+                Compare::Below, 1);
+    // Pages the heap takes in steps, so a little slack over the vector itself.
+    const Figure* kept = Find(r.ours, "find.private_growth");
+    const Figure* own = Find(r.ours, "find.match_bytes");
+    const double keptLimit = own ? 2 * own->value + 256 * 1024 : NAN;
+    targets.push_back({"memory of a standing search <= 2x its matches + 256 kB", ValueOrNan(kept), Compare::AtMost,
+                       keptLimit,
+                       kept && own ? Shown(kept->value, Kind::Bytes) + " for " + Shown(own->value, Kind::Bytes)
+                                   : "-"});
+    timeTarget("FindNext + paint at " + searched + " <= 2 ms", Find(r.ours, "find.next_paint"), 2e-3);
     return targets;
 }
 

@@ -18,6 +18,7 @@ set(LISTMSGS_SOURCES
   control/access/Accessible.cpp
   control/access/AccessibleConnection.cpp
   control/access/AccessibleEvents.cpp
+  control/access/AccessibleFind.cpp
   control/access/AccessibleText.cpp
   control/access/ListAccess.cpp
   control/clipboard/Clipboard.cpp
@@ -32,6 +33,7 @@ set(LISTMSGS_SOURCES
   control/input/PlaceSelection.cpp
   control/input/Places.cpp
   control/model/Find.cpp
+  control/model/FindFilter.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp
   control/model/Msg.cpp
@@ -53,6 +55,7 @@ set(LISTMSGS_SOURCES
   control/view/MessagePlace.cpp
   control/view/Paint.cpp
   control/view/SelectionPaint.cpp
+  control/view/FindPaint.cpp
   control/view/ReadMark.cpp
   control/view/Scrolling.cpp
   control/view/NewBelowBadge.cpp

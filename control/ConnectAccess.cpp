@@ -34,3 +34,15 @@ void cAccessDoorsFromList::ClearSelection() { list_.ClearSelection(); }
 void cAccessDoorsFromList::TakeFocus() { list_.TakeFocus(); }
 void cAccessDoorsFromList::ActivateLink(int message, int item) { list_.ActivateLink(message, item); }
 std::wstring cAccessDoorsFromList::Status() const { return list_.Parts().follow.Text(); }
+
+bool cAccessDoorsFromList::CurrentMatch(int& message, int& number, int& count) const {
+    cListFind& find = list_.Parts().find;
+    const int current = find.Current();
+    if (current < 0) return false;
+    const std::vector<cFindMatch>& matches = find.Matches();
+    if (static_cast<size_t>(current) >= matches.size()) return false;
+    message = matches[static_cast<size_t>(current)].message;
+    number = current + 1;
+    count = static_cast<int>(matches.size());
+    return true;
+}

@@ -30,6 +30,7 @@ public:
     void TakeFocus() override;
     void ActivateLink(int message, int item) override;
     std::wstring Status() const override;
+    bool CurrentMatch(int& message, int& number, int& count) const override;
 
 private:
     cListMsgs& list_;

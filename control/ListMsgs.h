@@ -318,8 +318,10 @@ public:
     // Find. Searches every message's title, time and body as read (tags
     // left out, an emoticon read as its tag, a link as its words) for
     // `text`, in the control's encoding, ignoring case and diacritics
-    // unless `flags` say otherwise; a match never starts or ends inside a
-    // grapheme. Every match in view is highlighted, the current one more
+    // unless `flags` say otherwise (a fold of the control's own, held
+    // against the system's invariant comparison, CompareStringEx; letters
+    // with a stroke fold too: "l" finds "ł"); a match never starts or ends
+    // inside a grapheme. Every match in view is highlighted, the current one more
     // strongly. Returns the number of matches: 0 for none or an empty
     // text, -1 when memory ran out (the previous search is kept).
     // Messages added or inserted while a search stands are searched too.

@@ -245,7 +245,21 @@ public:
         });
     }
 
-    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override { return NoText(child, text); }
+    // A message holding find's current match says which it is.
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
+        if (!text) return E_POINTER;
+        *text = nullptr;
+        return OnWindowThread([&]() -> HRESULT {
+            Target target;
+            HRESULT hr = Resolve(child, target);
+            if (FAILED(hr)) return hr;
+            if (target.message < 0 || target.link >= 0) return DISP_E_MEMBERNOTFOUND;
+            const std::wstring said = target.list->MatchDescription(target.message);
+            if (said.empty()) return DISP_E_MEMBERNOTFOUND;
+            *text = ToBstr(said);
+            return *text ? S_OK : E_OUTOFMEMORY;
+        });
+    }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override { return NoText(child, text); }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* text) override {
         return NoText(child, text);

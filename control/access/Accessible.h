@@ -62,6 +62,7 @@ void SetNotificationRaiser(RaiseNotificationProc raiser);
 // The values of UI Automation's NotificationKind and NotificationProcessing
 // the control uses (older SDK headers lack the enums).
 const int notificationItemAdded = 0;
+const int notificationActionCompleted = 2;
 const int notificationMostRecent = 3;
 
 // The IAccessible objects alive, and the connections (tests count them).

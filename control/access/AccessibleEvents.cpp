@@ -131,22 +131,32 @@ void cListAccess::AnnounceMessage(int index) {
     NotifyWinEvent(EVENT_OBJECT_CREATE, doors_.Window(), OBJID_CLIENT, index + 1);
     AnnounceReorder();
     // Narrator reads a notification without the user moving to the message.
-    accessible::RaiseNotificationProc raise = replacedRaiser ? replacedRaiser : Uia().raise;
-    if (!raise || !doors_.Window()) return;
-    if (!replacedRaiser && Uia().clientsAreListening && !Uia().clientsAreListening()) return;
-    cAccessibleConnection* connection = Connection();
-    IRawElementProviderSimple* source = connection ? connection->Provider() : nullptr;
-    if (!source) return;
-    BSTR text = nullptr;
+    if (!NotificationsHeard()) return;
+    std::wstring text;
     try {
-        text = SysAllocString(text::ToUtf16(accessible::Announcement(doors_.Message(index)), doors_.Utf8()).c_str());
+        text = text::ToUtf16(accessible::Announcement(doors_.Message(index)), doors_.Utf8());
     } catch (const std::bad_alloc&) {
         return;
     }
+    Notify(text, accessible::notificationItemAdded, L"ListMsgs.NewMessage");
+}
+
+bool cListAccess::NotificationsHeard() const {
+    if (!(replacedRaiser ? replacedRaiser : Uia().raise) || !doors_.Window()) return false;
+    return replacedRaiser || !Uia().clientsAreListening || Uia().clientsAreListening();
+}
+
+void cListAccess::Notify(const std::wstring& said, int kind, const wchar_t* activityId) {
+    accessible::RaiseNotificationProc raise = replacedRaiser ? replacedRaiser : Uia().raise;
+    if (!NotificationsHeard()) return;
+    cAccessibleConnection* connection = Connection();
+    IRawElementProviderSimple* source = connection ? connection->Provider() : nullptr;
+    if (!source) return;
+    BSTR text = SysAllocString(said.c_str());
     // Held across the call: a host or the system may re-enter the list.
     source->AddRef();
-    BSTR activity = SysAllocString(L"ListMsgs.NewMessage");
-    if (text && activity) raise(source, accessible::notificationItemAdded, accessible::notificationMostRecent, text, activity);
+    BSTR activity = SysAllocString(activityId);
+    if (text && activity) raise(source, kind, accessible::notificationMostRecent, text, activity);
     SysFreeString(text);
     SysFreeString(activity);
     source->Release();

@@ -49,6 +49,9 @@ struct cAccessDoors {
     // What the list says of itself beside its messages (the new-messages
     // badge), empty when nothing.
     virtual std::wstring Status() const = 0;
+    // Find's current match: the message it is in, its number from 1 and
+    // how many there are; false when none is current.
+    virtual bool CurrentMatch(int& message, int& number, int& count) const = 0;
 
 protected:
     ~cAccessDoors() = default;
@@ -95,8 +98,20 @@ public:
     void AnnounceReorder();
     void AnnounceSelection();
     void AnnounceFocus();
+    // Find made a match current: its message becomes the focused one and
+    // says "3 z 17" as its description (access/AccessibleFind.cpp).
+    // `before` is the message that held the current match, -1 for none.
+    void AnnounceMatch(int before);
+    // The current match went from message `before` (a new search, none).
+    void MatchGone(int before);
+    // "3 z 17" for the message that holds find's current match, else empty.
+    std::wstring MatchDescription(int index) const;
 
 private:
+    // Raises a UI Automation notification from the list where the system
+    // has them and a client listens.
+    bool NotificationsHeard() const;
+    void Notify(const std::wstring& text, int kind, const wchar_t* activity);
     bool IsMessage(int index) const { return index >= 0 && index < doors_.MessageCount(); }
     // The connection, made when first needed (null when memory ran out).
     cAccessibleConnection* Connection();

@@ -1,6 +1,7 @@
-// Searching the messages: each text read as the list shows it, turned into
-// UTF-16, folded, and searched for the folded needle; a match is kept in
-// the bytes of the message's own text.
+// Searching the messages: each text looked at in place first (FindFilter);
+// where the needle may be, read as the list shows it, turned into UTF-16,
+// folded, and searched for the folded needle. A match is kept in the bytes
+// of the message's own text.
 #include "model/Find.h"
 
 #include <algorithm>
@@ -11,29 +12,6 @@
 #include "text/Uniscribe.h"
 
 namespace {
-
-bool StartsWith(const char* text, int length, const char* prefix) {
-    int k = 0;
-    for (; prefix[k]; ++k)
-        if (k >= length || text[k] != prefix[k]) return false;
-    return true;
-}
-
-bool Is(const char* text, int length, const char* name) {
-    int k = 0;
-    for (; name[k]; ++k)
-        if (k >= length || text[k] != name[k]) return false;
-    return k == length;
-}
-
-// The tags the parser takes for markup whatever emoticons there are: they
-// are never shown, so they are not searched. Any other tag is shown, as an
-// emoticon or as text, and reads as its text.
-bool IsMarkup(const char* name, int length) {
-    return StartsWith(name, length, "a ") || StartsWith(name, length, "col ") || Is(name, length, "/a") ||
-           Is(name, length, "/col") || Is(name, length, "b") || Is(name, length, "/b") || Is(name, length, "i") ||
-           Is(name, length, "/i") || Is(name, length, "u") || Is(name, length, "/u");
-}
 
 // The body as read: its bytes without the markup's tags or the spaces it
 // starts with (they are not shown), and the body offset of each.
@@ -52,7 +30,7 @@ void ReadBody(const std::string& body, std::string& read, std::vector<int>& from
                 const void* found = std::memchr(text + pos + 1, '>', static_cast<size_t>(length - pos - 1));
                 close = found ? static_cast<int>(static_cast<const char*>(found) - text) : length;
             }
-            if (close < length && IsMarkup(text + pos + 1, close - pos - 1)) {
+            if (close < length && IsMarkupTag(text + pos + 1, close - pos - 1)) {
                 pos = close + 1;
                 continue;
             }
@@ -101,6 +79,7 @@ bool cListFind::MakeNeedle(const std::string& text, unsigned flags, Needle& need
     std::vector<int> from, folded;
     Widen(text.data(), static_cast<int>(text.size()), text_.Utf8(), wide, from);
     text::FoldForSearch(wide.data(), static_cast<int>(wide.size()), needle.folding, needle.folded, folded);
+    needle.filter.Prepare(needle.folded, needle.folding, text_.Utf8());
     return !needle.folded.empty();
 }
 
@@ -110,33 +89,42 @@ int cListFind::FindAll(const std::string& text, unsigned flags) {
         if (text.empty() || !MakeNeedle(text, flags, needle)) {
             Clear();
             active_ = true;
-            needle_ = needle;
+            needle_ = std::move(needle);
             searched_ = static_cast<int>(messages_.size());
             return 0;
         }
-        CatchUp();
-        // A longer needle than the last finds its matches only where that
-        // one had some: only those messages are read again.
-        const bool refines = active_ && needle.flags == needle_.flags && !needle_.folded.empty() &&
+        // A longer needle than the last that starts with it occurs only
+        // where that one occurred: only those messages are read again.
+        const bool extends = active_ && needle.flags == needle_.flags && !needle_.folded.empty() &&
                              needle.folded.size() > needle_.folded.size() &&
                              needle.folded.compare(0, needle_.folded.size(), needle_.folded) == 0;
-        std::vector<cFindMatch> found;
+        if (extends) CatchUp();
         const int n = static_cast<int>(messages_.size());
+        const bool refines = extends && searched_ == n && pendingFrom_ == pendingTo_;
+        std::vector<cFindMatch> found;
+        std::vector<int> occurred;
+        auto search = [&](int m) {
+            if (Search(m, needle, found)) occurred.push_back(m);
+        };
         if (refines) {
-            int last = -1;
-            for (const cFindMatch& match : matches_) {
-                if (match.message == last) continue;
-                last = match.message;
-                Search(last, needle, found);
+            const size_t count = occurred_.size();
+            for (size_t i = 0; i < count; ++i) {
+                Prefetch(occurred_, i);
+                search(occurred_[i]);
             }
         } else {
-            for (int m = 0; m < n; ++m) Search(m, needle, found);
+            for (int m = 0; m < n; ++m) {
+                Prefetch(m, n);
+                search(m);
+            }
         }
         matches_.swap(found);
+        occurred_.swap(occurred);
         needle_ = std::move(needle);
         active_ = true;
         current_ = -1;
         searched_ = n;
+        pendingFrom_ = pendingTo_ = 0;
         return static_cast<int>(matches_.size());
     } catch (const std::bad_alloc&) {
         return -1;
@@ -146,8 +134,10 @@ int cListFind::FindAll(const std::string& text, unsigned flags) {
 void cListFind::Clear() {
     active_ = false;
     std::vector<cFindMatch>().swap(matches_);
+    std::vector<int>().swap(occurred_);
     current_ = -1;
     searched_ = 0;
+    pendingFrom_ = pendingTo_ = 0;
     needle_ = Needle();
 }
 
@@ -156,19 +146,69 @@ void cListFind::CatchUp() {
     if (!active_) return;
     if (searched_ > n) {
         // Messages went: so do their matches.
-        while (!matches_.empty() && matches_.back().message >= n) matches_.pop_back();
-        if (current_ >= static_cast<int>(matches_.size())) current_ = -1;
+        DropMatches(n, searched_);
+        if (pendingTo_ > n) pendingTo_ = n;
+        if (pendingFrom_ > pendingTo_) pendingFrom_ = pendingTo_;
         searched_ = n;
     }
     if (needle_.folded.empty()) {
         searched_ = n;
         return;
     }
+    SearchPending();
+    for (; searched_ < n; ++searched_)
+        if (!SearchAtEnd(searched_)) return;  // tried again at the next call
+}
+
+bool cListFind::SearchAtEnd(int m) {
+    const size_t before = matches_.size();
     try {
-        for (; searched_ < n; ++searched_) Search(searched_, needle_, matches_);
+        if (occurred_.size() == occurred_.capacity()) occurred_.reserve(occurred_.size() * 2 + 16);
+        if (Search(m, needle_, matches_)) occurred_.push_back(m);
+        return true;
     } catch (const std::bad_alloc&) {
-        // Tried again at the next call.
+        matches_.resize(before);
+        return false;
     }
+}
+
+void cListFind::SearchPending() {
+    if (pendingFrom_ >= pendingTo_) return;
+    try {
+        std::vector<cFindMatch> found;
+        std::vector<int> occurred;
+        for (int m = pendingFrom_; m < pendingTo_; ++m)
+            if (Search(m, needle_, found)) occurred.push_back(m);
+        auto before = [](const cFindMatch& match, int m) { return match.message < m; };
+        const size_t place = static_cast<size_t>(
+            std::lower_bound(matches_.begin(), matches_.end(), pendingFrom_, before) - matches_.begin());
+        const size_t occurredPlace = static_cast<size_t>(
+            std::lower_bound(occurred_.begin(), occurred_.end(), pendingFrom_) - occurred_.begin());
+        // Grown first, so that the second insertion cannot fail after the first.
+        occurred_.reserve(occurred_.size() + occurred.size());
+        matches_.insert(matches_.begin() + static_cast<std::ptrdiff_t>(place), found.begin(), found.end());
+        occurred_.insert(occurred_.begin() + static_cast<std::ptrdiff_t>(occurredPlace), occurred.begin(),
+                         occurred.end());
+        if (current_ >= static_cast<int>(place)) current_ += static_cast<int>(found.size());
+        pendingFrom_ = pendingTo_ = 0;
+    } catch (const std::bad_alloc&) {
+        // The messages stay to be searched.
+    }
+}
+
+void cListFind::DropMatches(int from, int to) {
+    auto before = [](const cFindMatch& match, int m) { return match.message < m; };
+    const auto first = std::lower_bound(matches_.begin(), matches_.end(), from, before);
+    const auto last = std::lower_bound(first, matches_.end(), to, before);
+    const int firstIndex = static_cast<int>(first - matches_.begin());
+    const int dropped = static_cast<int>(last - first);
+    if (current_ >= firstIndex + dropped)
+        current_ -= dropped;
+    else if (current_ >= firstIndex)
+        current_ = -1;
+    matches_.erase(first, last);
+    occurred_.erase(std::lower_bound(occurred_.begin(), occurred_.end(), from),
+                    std::lower_bound(occurred_.begin(), occurred_.end(), to));
 }
 
 int cListFind::Count() {
@@ -232,35 +272,98 @@ int cListFind::Next(bool forward, int viewTop) {
 
 void cListFind::MessagesInserted(int at, int count) {
     if (!active_ || count <= 0) return;
+    // Messages not searched yet are searched where they come to stand.
     if (searched_ <= at) return;
     for (cFindMatch& match : matches_)
         if (match.message >= at) match.message += count;
+    for (int& m : occurred_)
+        if (m >= at) m += count;
     searched_ += count;
     if (needle_.folded.empty()) return;
-    try {
-        std::vector<cFindMatch> found;
-        for (int m = at; m < at + count && m < static_cast<int>(messages_.size()); ++m) Search(m, needle_, found);
-        if (found.empty()) return;
-        auto before = [](const cFindMatch& match, int m) { return match.message < m; };
-        const auto place = std::lower_bound(matches_.begin(), matches_.end(), at, before);
-        const int index = static_cast<int>(place - matches_.begin());
-        matches_.insert(place, found.begin(), found.end());
-        if (current_ >= index) current_ += static_cast<int>(found.size());
-    } catch (const std::bad_alloc&) {
-        // The inserted messages stay unsearched; the rest is as it was.
+    if (pendingFrom_ < pendingTo_ && at <= pendingFrom_) {
+        pendingFrom_ += count;
+        pendingTo_ += count;
     }
+    if (pendingFrom_ < pendingTo_ && at > pendingFrom_ && at <= pendingTo_) {
+        pendingTo_ += count;
+    } else if (pendingFrom_ == pendingTo_) {
+        pendingFrom_ = at;
+        pendingTo_ = at + count;
+    } else {
+        // Two stretches to search: one that holds both, the messages
+        // between them searched again.
+        const int from = std::min(pendingFrom_, at), to = std::max(pendingTo_, at + count);
+        DropMatches(from, to);
+        pendingFrom_ = from;
+        pendingTo_ = to;
+    }
+    SearchPending();
 }
 
-void cListFind::Search(int m, const Needle& needle, std::vector<cFindMatch>& out) {
+void cListFind::Prefetch(int m, int n) const {
+#if defined(__GNUC__)
+    // A long log lies far apart in memory, each body in a block of its own:
+    // asked for ahead, the next ones come in while this one is read.
+    const int ahead = 8;
+    if (m + 2 * ahead < n) {
+        const char* record = reinterpret_cast<const char*>(&messages_[static_cast<size_t>(m + 2 * ahead)]);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + 64);
+    }
+    if (m + ahead < n) {
+        const cMsg& later = messages_[static_cast<size_t>(m + ahead)];
+        __builtin_prefetch(later.body.data());
+        __builtin_prefetch(later.body.data() + 64);
+        __builtin_prefetch(later.body.data() + 128);
+        __builtin_prefetch(later.title.data());
+    }
+#else
+    (void)m;
+    (void)n;
+#endif
+}
+
+void cListFind::Prefetch(const std::vector<int>& messages, size_t i) const {
+#if defined(__GNUC__)
+    const size_t ahead = 8;
+    if (i + 2 * ahead < messages.size()) {
+        const char* record = reinterpret_cast<const char*>(&messages_[static_cast<size_t>(messages[i + 2 * ahead])]);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + 64);
+    }
+    if (i + ahead < messages.size()) {
+        const cMsg& later = messages_[static_cast<size_t>(messages[i + ahead])];
+        __builtin_prefetch(later.body.data());
+        __builtin_prefetch(later.body.data() + 64);
+        __builtin_prefetch(later.body.data() + 128);
+    }
+#else
+    (void)messages;
+    (void)i;
+#endif
+}
+
+bool cListFind::Search(int m, const Needle& needle, std::vector<cFindMatch>& out) {
     const cMsg& msg = messages_[static_cast<size_t>(m)];
-    SearchText(m, cFindMatch::Title, msg.title.data(), static_cast<int>(msg.title.size()), nullptr, needle, out);
-    SearchText(m, cFindMatch::Time, msg.time.data(), static_cast<int>(msg.time.size()), nullptr, needle, out);
-    ReadBody(msg.body, read_, readFrom_);
-    SearchText(m, cFindMatch::Body, read_.data(), static_cast<int>(read_.size()), &readFrom_, needle, out);
+    bool occurred = false;
+    const cFindFilter& filter = needle.filter;
+    const std::wstring& folded = needle.folded;
+    const int titleLength = static_cast<int>(msg.title.size());
+    if (filter.MayHold(folded, msg.title.data(), titleLength, false))
+        SearchText(m, cFindMatch::Title, msg.title.data(), titleLength, nullptr, needle, out, occurred);
+    const int timeLength = static_cast<int>(msg.time.size());
+    if (filter.MayHold(folded, msg.time.data(), timeLength, false))
+        SearchText(m, cFindMatch::Time, msg.time.data(), timeLength, nullptr, needle, out, occurred);
+    if (filter.MayHold(folded, msg.body.data(), static_cast<int>(msg.body.size()), true)) {
+        ReadBody(msg.body, read_, readFrom_);
+        SearchText(m, cFindMatch::Body, read_.data(), static_cast<int>(read_.size()), &readFrom_, needle, out,
+                   occurred);
+    }
+    return occurred;
 }
 
 void cListFind::SearchText(int m, int part, const char* text, int length, const std::vector<int>* offsets,
-                           const Needle& needle, std::vector<cFindMatch>& out) {
+                           const Needle& needle, std::vector<cFindMatch>& out, bool& occurred) {
     if (length <= 0) return;
     Widen(text, length, text_.Utf8(), wide_, wideFrom_);
     folded_.clear();
@@ -281,6 +384,13 @@ void cListFind::SearchText(int m, int part, const char* text, int length, const 
         const size_t found = folded_.find(needle.folded, at);
         if (found == std::wstring::npos) break;
         const size_t end = found + needle.folded.size();
+        occurred = true;
+        // Nor inside the units one letter folded to.
+        if ((found > 0 && foldedFrom_[found - 1] == foldedFrom_[found]) ||
+            (end < units && foldedFrom_[end] == foldedFrom_[end - 1])) {
+            at = found + 1;
+            continue;
+        }
         const int wideStart = foldedFrom_[found];
         // Marks left out after the last letter belong to it.
         const int wideEnd = end < units ? foldedFrom_[end] : wideLength;

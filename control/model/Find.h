@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Msg.h"
+#include "model/FindFilter.h"
 #include "text/SearchFold.h"
 #include "text/TextEngine.h"
 
@@ -63,15 +64,23 @@ private:
         text::SearchFolding folding;
         std::string text;
         unsigned flags = 0;
+        cFindFilter filter;
     };
     const std::deque<cMsg>& messages_;
     const cTextEngine& text_;
     bool active_ = false;
     Needle needle_;
     std::vector<cFindMatch> matches_;
+    // The messages whose folded text holds the needle, matches or not (a
+    // match found inside a grapheme is none): where a longer needle may be.
+    std::vector<int> occurred_;
     int current_ = -1;
-    // Messages before this one have been searched.
+    // Messages before this one have been searched, but for those in
+    // [pendingFrom_, pendingTo_): inserted, and not searched for want of
+    // memory; they have no matches yet.
     int searched_ = 0;
+    int pendingFrom_ = 0;
+    int pendingTo_ = 0;
     // Reused across messages.
     std::string read_;
     std::vector<int> readFrom_;
@@ -81,9 +90,21 @@ private:
     std::vector<int> foldedFrom_;
 
     void CatchUp();
-    // Appends message m's matches of `needle` to `out`.
-    void Search(int m, const Needle& needle, std::vector<cFindMatch>& out);
+    // Brings the messages after m (of n) nearer while m is searched.
+    void Prefetch(int m, int n) const;
+    // The same for the message messages[i] of a list.
+    void Prefetch(const std::vector<int>& messages, size_t i) const;
+    // Searches message m, the first not searched at the end; false when
+    // memory ran out, with nothing changed.
+    bool SearchAtEnd(int m);
+    // Searches the inserted messages not searched yet, if memory allows.
+    void SearchPending();
+    // The matches of messages [from, to) go.
+    void DropMatches(int from, int to);
+    // Appends message m's matches of `needle` to `out`; whether its folded
+    // text holds the needle.
+    bool Search(int m, const Needle& needle, std::vector<cFindMatch>& out);
     void SearchText(int m, int part, const char* text, int length, const std::vector<int>* offsets,
-                    const Needle& needle, std::vector<cFindMatch>& out);
+                    const Needle& needle, std::vector<cFindMatch>& out, bool& occurred);
     bool MakeNeedle(const std::string& text, unsigned flags, Needle& needle);
 };

@@ -24,7 +24,17 @@ public:
         COLORREF selectionText, selectionBack;
         // Whether the markup's <col> colours are drawn.
         bool markup;
+        // Find's matches, and the current one, behind text in its own
+        // colours; in high contrast outlines around them instead, since no
+        // system background but the selection's is sure to differ from the
+        // window's in every theme.
+        COLORREF findBack, findCurrentBack;
+        bool findOutlines;
     };
+    // The matches' backgrounds outside high contrast: a light yellow, and a
+    // stronger orange for the current one, both unlike any selection colour.
+    static constexpr COLORREF kFindBack = RGB(255, 238, 140);
+    static constexpr COLORREF kFindCurrentBack = RGB(255, 160, 60);
     // The list's own colours.
     struct ListColors {
         COLORREF background, separator;

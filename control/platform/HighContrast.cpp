@@ -33,10 +33,17 @@ cDisplay::Colors cDisplay::ColorsFor(const ListColors* list, const cMsgStyle* st
         colors.link = GetSysColor(COLOR_HOTLIGHT);
         colors.selectionText = GetSysColor(COLOR_HIGHLIGHTTEXT);
         colors.selectionBack = GetSysColor(COLOR_HIGHLIGHT);
+        // A colour made to stand on the window's, as text does: every theme
+        // keeps the links readable.
+        colors.findBack = colors.findCurrentBack = GetSysColor(COLOR_HOTLIGHT);
+        colors.findOutlines = true;
         colors.markup = false;
         return colors;
     }
     colors.markup = true;
+    colors.findBack = cDisplay::kFindBack;
+    colors.findCurrentBack = cDisplay::kFindCurrentBack;
+    colors.findOutlines = false;
     if (list) {
         colors.listBackground = list->background;
         colors.separator = list->separator;

@@ -6,6 +6,7 @@
 #include "platform/Gdi.h"
 #include "Msg.h"
 #include "MsgStyle.h"
+#include "view/FindPaint.h"
 #include "view/PaintDoors.h"
 
 int cMsg::AnimateEmoticons(HDC dc, const RECT& clientRect, int yOffset) {
@@ -26,11 +27,14 @@ int cMsg::AnimateEmoticons(HDC dc, const RECT&, int yOffset, RECT& drawn) {
         const cDisplay::Colors colors = ColorsOf(owner, msgStyle);
         // Selected only where a stretch of characters reaches its tag.
         int from = 0, to = 0;
-        COLORREF back = SelectedPart(i, from, to) ? colors.selectionBack : colors.background;
+        const bool selected = SelectedPart(i, from, to);
+        COLORREF back = selected ? colors.selectionBack : findpaint::EmoticonBack(*this, i, colors);
         const int x = originX + item.x;
         const SIZE size = DisplayOf(owner).EmoticonPixels(*item.emoticon);
         item.emoticon->Draw(dc, x, y, size, AnimationTickOf(owner), back);
         RECT cell = {x, y, x + size.cx, y + size.cy};
+        if (!selected && PictureChangesOf(owner) == paint)
+            findpaint::OutlineEmoticon(dc, *this, i, cell, colors, msgStyle->Scale());
         UnionRect(&drawn, &drawn, &cell);
     }
     return 0;

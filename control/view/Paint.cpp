@@ -9,6 +9,7 @@
 #include "platform/Display.h"
 #include "text/Measure.h"
 #include "text/TextEngine.h"
+#include "view/FindPaint.h"
 #include "view/PaintDoors.h"
 #include "view/SelectionPaint.h"
 
@@ -23,6 +24,7 @@ int cMsg::Paint(HDC dc, const RECT& client, int yOffset, const RECT& clip) {
     cMsgStyle* msgStyle = owner->GetStyle(static_cast<unsigned>(style));
     const unsigned paint = PictureChangesOf(owner);
     msgStyle->PaintFrame(dc, box);
+    findpaint::PaintMatches(dc, *msgStyle, *this, box, clip);
     box.top += msgStyle->PaintHeader(dc, box, title, time);
     msgStyle->PaintIcon(dc, box);
     if (PictureChangesOf(owner) != paint) return 0;
@@ -272,7 +274,8 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             if (!item.emoticon) continue;
             cEmoticon& emoticon = *item.emoticon;
             RECT cell = {x, y, x + Scale().Size(emoticon.width), y + Scale().Size(emoticon.height)};
-            gdi::Owned<HBRUSH> brush(gdi::MakeBrush(selected ? colors.selectionBack : colors.background));
+            gdi::Owned<HBRUSH> brush(
+                gdi::MakeBrush(selected ? colors.selectionBack : findpaint::EmoticonBack(msg, i, colors)));
             FillRect(dc, &cell, brush);
             if (emoticon.drawProc) {
                 emoticon.drawProc(dc, &cell, static_cast<unsigned>(emoticon.pictureIndex),
@@ -283,6 +286,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
                 // It may have written the style's colours straight into its members.
                 colors = ColorsOf(msg.owner, this);
             }
+            if (!selected) findpaint::OutlineEmoticon(dc, msg, i, cell, colors, Scale());
             continue;
         }
 

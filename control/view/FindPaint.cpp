@@ -1,0 +1,179 @@
+// Painting find's matches: each match an element meets colours the columns
+// of the characters it holds there, before any text of the message is
+// drawn, so that the text lies over it in its own colours.
+#include "view/FindPaint.h"
+
+#include <algorithm>
+
+#include "Msg.h"
+#include "MsgStyle.h"
+#include "model/Find.h"
+#include "platform/Gdi.h"
+#include "text/TextEngine.h"
+#include "view/PaintDoors.h"
+#include "view/SelectionPaint.h"
+
+namespace {
+
+// Which of the message's texts element i draws from, and where it stands
+// in it: [from, to).
+int PartOf(const cMsg& msg, int i, int& from, int& to) {
+    const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+    if (i == 0 || item.kind == ItemKind::Title) {
+        from = 0;
+        to = static_cast<int>(msg.title.size());
+        return cFindMatch::Title;
+    }
+    if (i == 1 || item.kind == ItemKind::Time) {
+        from = 0;
+        to = static_cast<int>(msg.time.size());
+        return cFindMatch::Time;
+    }
+    msg.ItemSpan(i, from, to);
+    return cFindMatch::Body;
+}
+
+// The first of the matches that may reach [from, ...) of text `part`: they
+// stand in the order of their texts, and within one by their bytes.
+int FirstReaching(const cPaintMatches& matches, int part, int from) {
+    const cFindMatch* begin = matches.first;
+    const cFindMatch* end = begin + matches.count;
+    const cFindMatch* found = std::lower_bound(begin, end, 0, [&](const cFindMatch& match, int) {
+        return match.part < part || (match.part == part && match.to <= from);
+    });
+    return static_cast<int>(found - begin);
+}
+
+bool SelectedWhole(const cMsg& msg, int i) {
+    int selectedFrom = 0, selectedTo = 0, from = 0, to = 0;
+    if (!msg.SelectedPart(i, selectedFrom, selectedTo) || !msg.ItemSpan(i, from, to)) return false;
+    return selectedFrom <= from && selectedTo >= to;
+}
+
+// As painting leaves it out: far from the clip's rows.
+bool OutsideRows(const RECT& clip, long long y, long long cy) {
+    const long long margin = std::max<long long>(cy, 32);
+    return y + cy + margin < clip.top || y - margin >= clip.bottom;
+}
+
+class Marker {
+public:
+    Marker(HDC dc, const cDisplay::Colors& colors, const cDisplayScale& scale)
+        : dc_(dc),
+          colors_(colors),
+          thin_(scale.Size(1)),
+          thick_(scale.Size(2)),
+          other_(gdi::MakeBrush(colors.findBack)),
+          current_(gdi::MakeBrush(colors.findCurrentBack)) {}
+    void Mark(const RECT& area, bool current) {
+        if (area.left >= area.right || area.top >= area.bottom) return;
+        HBRUSH brush = current ? current_.get() : other_.get();
+        if (!colors_.findOutlines) {
+            FillRect(dc_, &area, brush);
+            return;
+        }
+        // The current match's outline is the thicker.
+        const int w = current ? thick_ : thin_;
+        const RECT sides[4] = {{area.left, area.top, area.right, area.top + w},
+                               {area.left, area.bottom - w, area.right, area.bottom},
+                               {area.left, area.top, area.left + w, area.bottom},
+                               {area.right - w, area.top, area.right, area.bottom}};
+        for (const RECT& side : sides) FillRect(dc_, &side, brush);
+    }
+
+private:
+    HDC dc_;
+    const cDisplay::Colors& colors_;
+    int thin_, thick_;
+    gdi::Owned<HBRUSH> other_;
+    gdi::Owned<HBRUSH> current_;
+};
+
+}  // namespace
+
+namespace findpaint {
+
+void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& box, const RECT& clip) {
+    if (!msg.owner || msg.ItemCount() < 2) return;
+    const cPaintMatches matches = FindMatchesOf(msg.owner, msg.index);
+    if (matches.count == 0) return;
+    const cDisplay::Colors colors = ColorsOf(msg.owner, &style);
+    const cTextEngine& engine = TextOf(msg.owner);
+    Marker marker(dc, colors, style.Scale());
+    gdi::ScopedSelect font(dc, GetCurrentObject(dc, OBJ_FONT));
+    const long long originX = static_cast<long long>(box.left) + msg.bodyRect.left;
+    const long long originY = static_cast<long long>(box.top) + msg.bodyRect.top;
+    for (int i = 0; i < msg.ItemCount(); ++i) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+        const bool run = item.kind == ItemKind::Text || item.kind == ItemKind::Piece || item.kind == ItemKind::Link;
+        if (!run && item.kind != ItemKind::Title && item.kind != ItemKind::Time) continue;
+        if (OutsideRows(clip, originY + item.y, item.cy) || SelectedWhole(msg, i)) continue;
+        int start = 0, end = 0;
+        const int part = PartOf(msg, i, start, end);
+        const int length = end - start;
+        if (length <= 0) continue;
+        const char* text = part == cFindMatch::Title  ? msg.title.data()
+                           : part == cFindMatch::Time ? msg.time.data()
+                                                      : msg.body.data() + start;
+        const int x = static_cast<int>(originX + item.x), y = static_cast<int>(originY + item.y);
+        bool fontSelected = false;
+        for (int k = FirstReaching(matches, part, start); k < matches.count; ++k) {
+            const cFindMatch& match = matches.first[k];
+            if (match.part != part || match.from >= end) break;
+            const int from = std::max(match.from, start) - start, to = std::min(match.to, end) - start;
+            if (from >= to) continue;
+            const bool current = k == matches.current;
+            if (from == 0 && to == length) {
+                marker.Mark({x, y, x + item.cx, y + item.cy}, current);
+                continue;
+            }
+            if (!fontSelected) {
+                const bool link = item.kind == ItemKind::Link;
+                SelectObject(dc, part == cFindMatch::Title  ? style.titleFont
+                                 : part == cFindMatch::Time ? style.timeFont
+                                                            : style.BodyFont(item.bold, item.italic,
+                                                                             link ? 1 : item.underline));
+                fontSelected = true;
+            }
+            const std::vector<selectionpaint::Span>& spans =
+                selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx);
+            for (const selectionpaint::Span& span : spans)
+                marker.Mark({x + span.left, y, x + span.right, y + item.cy}, current);
+        }
+    }
+}
+
+namespace {
+// The match reaching emoticon `item`: -1 for none, else 0 for another, 1 for the current one.
+int EmoticonMatch(const cMsg& msg, int item) {
+    if (!msg.owner) return -1;
+    const cPaintMatches matches = FindMatchesOf(msg.owner, msg.index);
+    if (matches.count == 0) return -1;
+    int from = 0, to = 0;
+    if (!msg.ItemSpan(item, from, to) || from >= to) return -1;
+    int reached = -1;
+    for (int k = FirstReaching(matches, cFindMatch::Body, from); k < matches.count; ++k) {
+        const cFindMatch& match = matches.first[k];
+        if (match.part != cFindMatch::Body || match.from >= to) break;
+        reached = std::max(reached, k == matches.current ? 1 : 0);
+    }
+    return reached;
+}
+}  // namespace
+
+COLORREF EmoticonBack(const cMsg& msg, int item, const cDisplay::Colors& colors) {
+    if (colors.findOutlines) return colors.background;
+    const int reached = EmoticonMatch(msg, item);
+    return reached < 0 ? colors.background : reached ? colors.findCurrentBack : colors.findBack;
+}
+
+void OutlineEmoticon(HDC dc, const cMsg& msg, int item, const RECT& cell, const cDisplay::Colors& colors,
+                     const cDisplayScale& scale) {
+    if (!colors.findOutlines) return;
+    const int reached = EmoticonMatch(msg, item);
+    if (reached < 0) return;
+    Marker marker(dc, colors, scale);
+    marker.Mark(cell, reached == 1);
+}
+
+}  // namespace findpaint
