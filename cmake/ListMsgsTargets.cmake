@@ -31,6 +31,7 @@ set(LISTMSGS_SOURCES
   control/input/SelectionKeys.cpp
   control/input/PlaceSelection.cpp
   control/input/Places.cpp
+  control/model/Bidi.cpp
   control/model/Find.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp

@@ -9,6 +9,7 @@
 #include "Limits.h"
 #include "Msg.h"
 #include "MsgStyle.h"
+#include "model/Bidi.h"
 #include "text/Measure.h"
 #include "text/TextEngine.h"
 
@@ -360,6 +361,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
                                [](const cMsgItem& item) { return item.kind == ItemKind::Piece; }),
                 items.end());
     Unhide(items);
+    msg.itemLevels.clear();
 
     Output out(items);
     Line line;
@@ -472,6 +474,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
         throw;
     }
     out.Finish();
+    bidi::OrderLines(msg, *this, lineWidth, measurer);
     NoteRowOrder(msg);
 
     long long bodyHeight = std::max<long long>(y, IconPixels());
