@@ -208,6 +208,33 @@ void StretchesOf(const Paragraph& p, const cMsgItem& item, int uFrom, int uTo,
     }
 }
 
+// Whether the element reads right drawn whole, as the measuring seam draws
+// a word (left to right, its right-to-left runs reversed): when it stands
+// at level 0 with its right-to-left stretches apart, and its characters
+// take the levels they take in the body when they stand alone.
+bool ReadsRightWhole(const Paragraph& p, int uFrom, int uTo, const std::vector<Stretch>& stretches,
+                     std::vector<SCRIPT_ITEM>& items) {
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        if (stretches[k].level > 1) return false;
+        if (k > 0 && (stretches[k].level & 1) && (stretches[k - 1].level & 1)) return false;
+    }
+    bool atZero = false;
+    for (const Stretch& s : stretches) atZero = atZero || s.level == 0;
+    if (!atZero) return false;
+    const int units = uTo - uFrom;
+    SCRIPT_CONTROL control = {};
+    SCRIPT_STATE state = {};
+    items.resize(static_cast<size_t>(units) + 2);
+    int count = 0;
+    steps += units;
+    if (FAILED(ScriptItemize(p.text.data() + uFrom, units, units + 1, &control, &state, items.data(), &count)))
+        return false;
+    for (int k = 0; k < count; ++k)
+        for (int u = items[static_cast<size_t>(k)].iCharPos; u < items[static_cast<size_t>(k) + 1].iCharPos; ++u)
+            if (p.levels[static_cast<size_t>(uFrom + u)] != items[static_cast<size_t>(k)].a.s.uBidiLevel) return false;
+    return true;
+}
+
 cMsgItem MakePiece(const cMsgItem& source, SIZE size, int textStart, int length) {
     cMsgItem piece;
     piece.kind = ItemKind::Piece;
@@ -239,8 +266,11 @@ unsigned char LowestLevel(const Paragraph& p, int uFrom, int uTo, unsigned char 
 // (links stay whole, for their target and their look), and gives every
 // element its level. The new list is built of copies: the old one stays
 // whole until it is swapped in.
-void CutAtLevels(cMsg& msg, const Paragraph& p, const cMsgStyle& style, cMeasurer& measurer, int direction) {
+void CutAtLevels(cMsg& msg, const Paragraph& p, const cMsgStyle& style, cMeasurer& measurer, int direction,
+                 std::vector<size_t>& firstOut) {
     std::vector<cMsgItem> cut;
+    std::vector<SCRIPT_ITEM> alone;
+    firstOut.resize(msg.items.size() + 1);
     std::vector<unsigned char> levels;
     std::vector<Stretch> stretches;
     std::vector<int> byteOfUnit;
@@ -250,13 +280,14 @@ void CutAtLevels(cMsg& msg, const Paragraph& p, const cMsgStyle& style, cMeasure
     for (size_t i = 0; i < msg.items.size(); ++i) {
         const cMsgItem& item = msg.items[i];
         ++steps;
+        firstOut[i] = levels.size();
         int uFrom = -1, uTo = -1;
         const bool placed = i >= 2 && IsPlaced(item);
         if (placed) UnitsOf(p, msg, item, uFrom, uTo);
         const bool text = item.kind == ItemKind::Text || item.kind == ItemKind::Piece;
         if (placed && text && uFrom >= 0 && uTo - uFrom > 1) {
             StretchesOf(p, item, uFrom, uTo, stretches, byteOfUnit);
-            if (stretches.size() > 1) {
+            if (stretches.size() > 1 && !ReadsRightWhole(p, uFrom, uTo, stretches, alone)) {
                 if (!cutAny) {
                     cut.reserve(msg.items.size() + 16);
                     cut.assign(msg.items.begin(), msg.items.begin() + static_cast<std::ptrdiff_t>(i));
@@ -281,6 +312,7 @@ void CutAtLevels(cMsg& msg, const Paragraph& p, const cMsgStyle& style, cMeasure
         if (cutAny) cut.push_back(item);
         levels.push_back(placed ? LowestLevel(p, uFrom, uTo, paragraphLevel) : paragraphLevel);
     }
+    firstOut[msg.items.size()] = levels.size();
     if (cutAny) msg.items.swap(cut);
     msg.itemLevels.swap(levels);
 }
@@ -342,10 +374,11 @@ bool MayHoldRightToLeft(const std::string& body) {
     return false;
 }
 
-void OrderLines(cMsg& msg, const cMsgStyle& style, int lineWidth, cMeasurer& measurer) {
+void OrderLines(cMsg& msg, const cMsgStyle& style, int lineWidth, cMeasurer& measurer,
+                const std::vector<size_t>& lineStarts) {
     msg.direction = 0;
     msg.itemLevels.clear();
-    if (!measurer.Utf8() || !MayHoldRightToLeft(msg.body)) return;
+    if (!measurer.Utf8()) return;
     Paragraph p;
     Read(msg, p);
     p.types.assign(p.text.size(), 0);
@@ -357,31 +390,28 @@ void OrderLines(cMsg& msg, const cMsgStyle& style, int lineWidth, cMeasurer& mea
     bool odd = false;
     for (unsigned char level : p.levels) odd = odd || (level & 1) != 0;
     if (!odd && direction == 0) return;
-    CutAtLevels(msg, p, style, measurer, direction);
+    std::vector<size_t> firstOut;
+    CutAtLevels(msg, p, style, measurer, direction, firstOut);
     msg.direction = static_cast<unsigned char>(direction);
 
+    // Each line from where it starts to where the next one does.
+    std::vector<size_t> starts;
+    starts.reserve(lineStarts.size() + 2);
+    for (size_t at : lineStarts) starts.push_back(firstOut[std::min(at, firstOut.size() - 1)]);
+    starts.push_back(msg.items.size());
+    std::sort(starts.begin(), starts.end());
     std::vector<int> line;
     std::vector<BYTE> levels;
     std::vector<int> visualToLogical;
-    int lineTop = 0, lineBottom = 0;
-    for (size_t i = 2; i < msg.items.size(); ++i) {
-        const cMsgItem& item = msg.items[i];
-        if (!item.Draws()) continue;
-        // Lines stand one below the other; their elements are centred in them.
-        if (!line.empty() && item.y >= lineBottom && item.y > lineTop) {
-            OrderLine(msg, line, direction, lineWidth, levels, visualToLogical);
-            line.clear();
-        }
-        if (line.empty()) {
-            lineTop = item.y;
-            lineBottom = item.y + item.cy;
-        } else {
-            lineTop = std::min(lineTop, item.y);
-            lineBottom = std::max(lineBottom, item.y + item.cy);
-        }
-        line.push_back(static_cast<int>(i));
+    size_t from = 2;
+    for (size_t to : starts) {
+        if (to <= from) continue;
+        line.clear();
+        for (size_t i = from; i < to && i < msg.items.size(); ++i)
+            if (msg.items[i].Draws()) line.push_back(static_cast<int>(i));
+        OrderLine(msg, line, direction, lineWidth, levels, visualToLogical);
+        from = to;
     }
-    OrderLine(msg, line, direction, lineWidth, levels, visualToLogical);
 }
 
 long long Steps() { return steps; }

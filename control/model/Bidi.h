@@ -3,7 +3,9 @@
 // Internal; not installed.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class cMsg;
 class cMsgStyle;
@@ -17,13 +19,15 @@ namespace bidi {
 bool MayHoldRightToLeft(const std::string& body);
 
 // After the lines of a UTF-8 body are broken (in logical order): sets the
-// message's direction and its elements' levels, cuts elements whose
-// characters stand at several levels into pieces of one level each, and
-// places the elements of every line in the order the bidi algorithm gives
-// it, from the right edge of `lineWidth` in a right-to-left body. A body
-// with no right-to-left text is left as it is. When memory runs out the
-// exception goes on, with the message's elements whole.
-void OrderLines(cMsg& msg, const cMsgStyle& style, int lineWidth, cMeasurer& measurer);
+// message's direction and its elements' levels, cuts elements that would
+// not read right drawn whole into pieces of one level each, and places the
+// elements of every line in the order the bidi algorithm gives it, from the
+// right edge of `lineWidth` in a right-to-left body. `lineStarts` holds the
+// index of the element each line starts at, as line breaking noted them. A
+// body with no right-to-left text is left as it is. When memory runs out
+// the exception goes on, with the message's elements whole.
+void OrderLines(cMsg& msg, const cMsgStyle& style, int lineWidth, cMeasurer& measurer,
+                const std::vector<size_t>& lineStarts);
 
 // Work done by OrderLines so far (characters read, elements placed), over
 // every message: what it costs, counted without a clock.
