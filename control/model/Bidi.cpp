@@ -239,9 +239,11 @@ cMsgItem MakePiece(const cMsgItem& source, SIZE size, int textStart, int length)
     cMsgItem piece;
     piece.kind = ItemKind::Piece;
     piece.x = source.x;
-    piece.y = source.y + (source.cy - size.cy) / 2;
+    // Drawn from the same top as the whole, its letters stand on the
+    // whole's baseline.
+    piece.y = source.y;
     piece.cx = size.cx;
-    piece.cy = size.cy;
+    piece.cy = source.cy;
     piece.textStart = textStart;
     piece.textLength = length;
     piece.sourceStart = textStart;
@@ -294,10 +296,21 @@ void CutAtLevels(cMsg& msg, const Paragraph& p, const cMsgStyle& style, cMeasure
                     cutAny = true;
                 }
                 measurer.Select(style.BodyFont(item.bold, item.italic, item.underline));
+                long long width = 0;
                 for (const Stretch& s : stretches) {
                     SIZE size = measurer.Measure(msg.body.data() + s.fromByte, s.toByte - s.fromByte);
                     cut.push_back(MakePiece(item, size, s.fromByte, s.toByte - s.fromByte));
                     levels.push_back(s.level);
+                    width += size.cx;
+                }
+                // The pieces take the room line breaking gave the whole: a
+                // word shaped in parts may measure a pixel or two apart.
+                const size_t first = cut.size() - stretches.size();
+                if (width < item.cx) cut.back().cx += static_cast<int>(item.cx - width);
+                for (size_t k = cut.size(); k-- > first && width > item.cx;) {
+                    const long long take = std::min<long long>(width - item.cx, cut[k].cx);
+                    cut[k].cx -= static_cast<int>(take);
+                    width -= take;
                 }
                 if (item.kind == ItemKind::Text) {
                     // The pieces stand before the run they cut, which is hidden.
