@@ -106,3 +106,82 @@ TEST_F(RtlSelectTest, ADoubleClickOnAWordWithItsPunctuationSelectsTheWholeWord) 
     const std::string word = u8"שלום!";
     EXPECT_EQ(static_cast<int>(word.size()), msg.selToPlace);
 }
+
+namespace {
+
+std::string ClipboardFormatBytes(HWND owner, UINT format) {
+    std::string out;
+    if (!OpenClipboard(owner)) return out;
+    if (HANDLE data = GetClipboardData(format)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+            out = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
+std::wstring ClipboardWide(HWND owner) {
+    std::wstring out;
+    if (!OpenClipboard(owner)) return out;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            out = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
+std::wstring WideOf(const std::string& utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], static_cast<int>(out.size()))));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RtlSelectTest, CopiesAreInLogicalOrderAndHtmlSaysWhichMessagesReadFromTheRight) {
+    const std::string rtl = u8"שלום! מה שלומך היום? יש לי 25 ספרים";
+    const std::string ltr = u8"Zosia powiedziała שלום עולם";
+    Add("Zosia", rtl);
+    Add("Ola", ltr);
+    struct Case {
+        const char* name;
+        ListMsgsSelect unit;
+    };
+    for (const Case& c : {Case{"by words", ListMsgsSelect::Words}, Case{"by characters", ListMsgsSelect::Characters}}) {
+        SCOPED_TRACE(c.name);
+        control->selectionUnit = c.unit;
+        control->SelectAll();
+        control->CopySelection();
+        const std::wstring expected = L"Zosia " + WideOf(Msg(0).time) + L"\r\n" + WideOf(rtl) + L"\r\n\r\nOla " +
+                                      WideOf(Msg(1).time) + L"\r\n" + WideOf(ltr);
+        EXPECT_EQ(expected, ClipboardWide(control->hwnd));
+        std::string bytes;
+        ASSERT_EQ(0, control->GetSelectedText(bytes));
+        EXPECT_NE(std::string::npos, bytes.find(rtl));
+        const std::string html = ClipboardFormatBytes(control->hwnd, RegisterClipboardFormatA("HTML Format"));
+        const size_t open = html.find("<div dir=\"rtl\">");
+        const size_t close = html.find("</div>");
+        ASSERT_NE(std::string::npos, open) << html;
+        ASSERT_NE(std::string::npos, close) << html;
+        // The right-to-left message alone, its words as given.
+        const std::string block = html.substr(open, close - open);
+        EXPECT_NE(std::string::npos, block.find(rtl)) << html;
+        EXPECT_EQ(std::string::npos, block.find("Ola")) << html;
+        EXPECT_EQ(html.find("<div"), html.rfind("<div")) << html;
+        control->ClearSelection();
+    }
+    // A stretch dragged over part of a Hebrew line is copied as it was written.
+    control->selectionUnit = ListMsgsSelect::Characters;
+    const cMsg& msg = Msg(0);
+    const int first = FindItem(msg, u8"שלום"), third = FindItem(msg, u8"שלומך");
+    Drag(AtOffset(0, first, msg.items[static_cast<size_t>(first)].cx - 1), AtOffset(0, third, 1));
+    control->CopySelection();
+    const std::string part = u8"שלום! מה שלומך";
+    EXPECT_NE(std::wstring::npos, ClipboardWide(control->hwnd).find(WideOf(part)));
+}
