@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 
 class cListMsgs;
 class cMeasurer;
+namespace bidi {
+struct Plan;
+}
 
 // Item kinds; the numbers are part of the control's interface.
 struct ItemKind {
@@ -347,6 +351,9 @@ public:
     // embedding level of every element, in step with `items`; empty when
     // every element stands left to right in logical order.
     std::vector<unsigned char> itemLevels;
+    // What line breaking found of the body's bidi text that no width
+    // changes, while its elements stay the same.
+    std::shared_ptr<const bidi::Plan> bidiPlan;
     std::vector<cMsgItem> items;
     cListMsgs* owner = nullptr;
     // Height of `title` in the style's title font, measured once; -1 when it

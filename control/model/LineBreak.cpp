@@ -375,7 +375,9 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
 
     const bool mayReorder = measurer.Utf8() && bidi::MayHoldRightToLeft(body);
     msg.direction = 0;
-    std::vector<size_t> starts;
+    // Reused by every layout on the thread.
+    thread_local std::vector<size_t> starts;
+    starts.clear();
     struct Noting {
         explicit Noting(std::vector<size_t>* to) : before(lineStarts) { lineStarts = to; }
         ~Noting() { lineStarts = before; }
