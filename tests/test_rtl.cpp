@@ -1,13 +1,13 @@
 // Right-to-left and mixed bodies in UTF-8 mode: direction, the visual order
 // of every line and its alignment.
-#include <usp10.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Fixture.h"
 #include "RtlLines.h"
+#include "model/Bidi.h"
+#include "text/Measure.h"
 
 namespace {
 
@@ -116,4 +116,40 @@ TEST_F(RtlTest, LeftToRightAndAnsiBodiesKeepTheirLayout) {
         EXPECT_EQ(x, msg.items[i].x);
         x += msg.items[i].cx;
     }
+}
+
+
+// What laying out a body costs, counted: bidi steps, characters measured
+// and line breaking's steps.
+namespace {
+long long BidiWork() { return bidi::Steps() + cMeasurer::CharactersMeasured() + cMsgStyle::LineBreakSteps(); }
+}  // namespace
+
+TEST_F(RtlTest, ReLayoutMeasuresNothingAndCostsInProportionToTheBody) {
+    const std::string sentence = u8"שלום! יש לי 25 ספרים על Linux, (תודה) ו-Zosia powiedziała שלום עולם. ";
+    struct Work {
+        long long first, again, measured;
+    };
+    auto layOut = [&](int copies) {
+        std::string body;
+        for (int k = 0; k < copies; ++k) body += sentence;
+        cMsg& msg = Add("Zosia", body);
+        Work work = {};
+        long long before = BidiWork();
+        msg.Layout(170, msg.top);
+        work.first = BidiWork() - before;
+        const long long measured = cMeasurer::CharactersMeasured();
+        before = BidiWork();
+        msg.Layout(230, msg.top);
+        work.again = BidiWork() - before;
+        work.measured = cMeasurer::CharactersMeasured() - measured;
+        msg.Layout(ClientWidth(), msg.top);
+        return work;
+    };
+    const Work small = layOut(40), large = layOut(80);
+    // What no width changes is kept: another width measures nothing.
+    EXPECT_EQ(0, small.measured);
+    EXPECT_EQ(0, large.measured);
+    EXPECT_LE(static_cast<double>(large.first) / static_cast<double>(small.first), 2.2);
+    EXPECT_LE(static_cast<double>(large.again) / static_cast<double>(small.again), 2.2);
 }
