@@ -32,6 +32,7 @@ set(LISTMSGS_SOURCES
   control/input/PlaceSelection.cpp
   control/input/Places.cpp
   control/model/Bidi.cpp
+  control/model/BidiPlan.cpp
   control/model/Find.cpp
   control/model/LineBreak.cpp
   control/model/Markup.cpp
