@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Bidi.h"
 #include "Clock.h"
 #include "DemoContent.h"
 #include "DemoSetup.h"
@@ -221,6 +222,19 @@ int main(int argc, char** argv) {
     }
 
     SetProcessDPIAware();
+    if (phase == "bidi") {
+        // The right-to-left re-layout alone, printed: a quick look at one figure.
+        RegisterWindowClass(GetModuleHandleA(nullptr));
+        bench::RegisterHostClass();
+        Results results;
+        bench::LoadDemoPictures();
+        bench::RunBidiRelayout(plan, results);
+        const bench::Figure& figure = results.ours["relayout.bidi_utf8"];
+        std::printf("relayout.bidi_utf8 %.6f s at %d messages (%d samples)\n", figure.value, figure.stored,
+                    figure.samples);
+        for (const std::string& note : results.notes) std::printf("note: %s\n", note.c_str());
+        return 0;
+    }
     if (!phase.empty()) return bench::RunPhaseHere(phase, plan, phaseOut);
     bench::RegisterHostClass();
     Results results;
@@ -239,6 +253,7 @@ int main(int argc, char** argv) {
     std::printf("measuring ListMsgs in ANSI and in UTF-8 mode...\n");
     std::fflush(stdout);
     bench::RunEncodingComparison(plan, results);
+    bench::RunBidiRelayout(plan, results);
     RunChildPhases(plan, arguments, results);
     bench::FreeDemoPictures();
     char seconds[32];

@@ -56,6 +56,8 @@ const std::vector<Row> scriptRows = {
      "relayout.mixed_utf8"},
     {"page down + repaint per page, mixed scripts (UTF-8)", Kind::Seconds, "page.polish_utf8",
      "page.mixed_utf8"},
+    {"re-layout (one resize), right-to-left and mixed (UTF-8)", Kind::Seconds, "relayout.polish_utf8",
+     "relayout.bidi_utf8"},
 };
 
 const std::vector<Row> platformRows = {

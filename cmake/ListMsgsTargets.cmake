@@ -32,6 +32,8 @@ set(LISTMSGS_SOURCES
   control/input/SelectionKeys.cpp
   control/input/PlaceSelection.cpp
   control/input/Places.cpp
+  control/model/Bidi.cpp
+  control/model/BidiPlan.cpp
   control/model/Find.cpp
   control/model/FindFilter.cpp
   control/model/LineBreak.cpp

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 
 class cListMsgs;
 class cMeasurer;
+namespace bidi {
+struct Plan;
+}
 
 // Item kinds; the numbers are part of the control's interface.
 struct ItemKind {
@@ -339,7 +343,17 @@ public:
     // them `tallestItem` high: painting a very tall message then starts at
     // the first row near the clip and stops after the last.
     bool itemsInRowOrder = false;
+    // Set by line breaking in UTF-8 mode: 1 when the body's first strong
+    // character is a right-to-left one.
+    unsigned char direction = 0;
     unsigned short tallestItem = 0;
+    // Set by line breaking when the body holds right-to-left text: the bidi
+    // embedding level of every element, in step with `items`; empty when
+    // every element stands left to right in logical order.
+    std::vector<unsigned char> itemLevels;
+    // What line breaking found of the body's bidi text that no width
+    // changes, while its elements stay the same.
+    std::shared_ptr<const bidi::Plan> bidiPlan;
     std::vector<cMsgItem> items;
     cListMsgs* owner = nullptr;
     // Height of `title` in the style's title font, measured once; -1 when it
@@ -395,6 +409,13 @@ public:
 
     // Copying.
     void GetSelectedText(std::string& out) const;
+
+    // The body's paragraph direction: 0 left to right, 1 right to left.
+    int Direction() const { return direction; }
+    // The bidi level of element i (0 where the body has no right-to-left text).
+    int ItemLevel(int i) const {
+        return i >= 0 && static_cast<size_t>(i) < itemLevels.size() ? itemLevels[static_cast<size_t>(i)] : 0;
+    }
 
     bool IsSelected(int itemIndex) const;
     int ItemCount() const { return static_cast<int>(items.size()); }

@@ -131,6 +131,10 @@ const Sample kSamples[] = {
     {L"Νίκος", L"Καλημέρα! Η <i>ελληνική</i> γραφή: αβγδε ΑΒΓΔΕ.", kStyleThem},
     {L"דוד", L"שלום! <b>מה שלומך</b> היום?", kStyleMe},
     {L"ليلى", L"مرحبا! كيف حالك اليوم؟", kStyleThem},
+    // Right-to-left text around a number and a Latin word, and a Hebrew
+    // phrase inside a Polish sentence: each part reads its own way.
+    {L"דוד", L"יש לי 3 ספרים על Linux, ואתה?", kStyleMe},
+    {L"Michał", L"Dawid napisał po hebrajsku <i>שלום עולם</i> i dodał: dziękuję!", kStyleThem},
     {L"さくら", L"こんにちは！<col 008000>ひらがな</col>、カタカナと漢字。", kStyleMe},
     {L"小明", L"你好，世界！今天天气很好，我们去<b>公园</b>吧。", kStyleThem},
     // A family joined by zero-width joiners, a thumb with a skin tone, the
@@ -473,6 +477,13 @@ int SelfTest() {
         return Fail("the encoding changed with messages in the list");
     if (static_cast<int>(control->messages.size()) != kSampleCount) return Fail("message count");
     if (control->totalHeight <= 0) return Fail("the list has no height");
+    // Hebrew and Arabic bodies read from the right, the Polish one from the left.
+    for (int i = 0; i < kSampleCount; ++i) {
+        const wchar_t first = kSamples[i].body[0];
+        const int expected = (first >= 0x0590 && first <= 0x06FF) ? 1 : 0;
+        if (control->messages[static_cast<size_t>(i)].Direction() != expected)
+            return Fail("a message's direction is not its first letter's");
+    }
 
     // Every sample comes back as it was added, markup and all.
     control->SelectAll();

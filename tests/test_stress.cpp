@@ -702,6 +702,13 @@ std::string RandomUtf8Word(Random& r, bool clean) {
 }
 
 // A word of up to 10 kB with no space in it: too wide for any line.
+// Right-to-left and mixed sentences: punctuation at both ends, numbers and
+// Latin words inside Hebrew, a Hebrew phrase inside Polish, Arabic.
+const std::vector<std::string> bidiPhrases = {
+    u8"שלום! מה שלומך היום?", u8"יש לי 25 ספרים על Linux היום", u8"Zosia powiedziała שלום עולם i wyszła",
+    u8"مرحبا بالعالم، كيف حالك؟", u8"(שלום) [עולם] \"ציטוט\"", u8"\u202Bשלום abc\u202C", u8"\u200Fx",
+    u8"א1ב2ג3 abc,def 4.5", u8"...שלום...", u8"العدد ١٢٣ و 456"};
+
 std::string LongUtf8Word(Random& r, bool clean) {
     const size_t length = static_cast<size_t>(r.Percent(20) ? 10240 : r.SpreadLength(10240));
     std::string out;
@@ -767,7 +774,7 @@ std::string RandomUtf8Body(Random& r, bool clean) {
             else body += r.Pick(badSequences);
         } else if (pick < 113) body += RandomUtf8Word(r, clean);
         else if (pick < 116) body += LongUtf8Word(r, clean);
-        else if (pick < 124) body += r.Pick(utf8Words);
+        else if (pick < 124) body += r.Percent(40) ? r.Pick(bidiPhrases) : r.Pick(utf8Words);
         else if (pick < 130) body += r.Pick(utf8Emoji);
         else if (pick < 133) {
             // A tag between a letter and its mark.
@@ -973,9 +980,76 @@ int ModelLinkAt(const cMsg& msg, int x, int y) {
     return -1;
 }
 
+// Bidi lines as they stand: each line's hit-testable elements (logical
+// first and last, and from the left), lines told apart by y.
+struct ModelLine {
+    int top, bottom, first, last;
+    std::vector<int> visual;
+};
+std::vector<ModelLine> ModelBidiLines(const cMsg& msg) {
+    std::vector<ModelLine> lines;
+    for (int i = 2; i < msg.ItemCount(); ++i) {
+        const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+        if (!HitTestable(item)) continue;
+        if (lines.empty() || (item.y >= lines.back().bottom && item.y > lines.back().top))
+            lines.push_back({item.y, item.y + item.cy, i, i, {}});
+        ModelLine& line = lines.back();
+        line.top = std::min(line.top, item.y);
+        line.bottom = std::max(line.bottom, item.y + item.cy);
+        line.last = i;
+        line.visual.push_back(i);
+    }
+    for (ModelLine& line : lines)
+        std::stable_sort(line.visual.begin(), line.visual.end(), [&](int a, int b) {
+            return msg.items[static_cast<size_t>(a)].x < msg.items[static_cast<size_t>(b)].x;
+        });
+    return lines;
+}
+
+// In a bidi body a drag's ends are what stands under the pointer, read in
+// the body's direction from there: -2 when the point is on no body line
+// (the rules of the header and of below the body hold).
+int ModelBidiEnd(const cMsg& msg, int x, int y, bool first) {
+    const int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
+    const cMsgItem& title = msg.items[0];
+    const cMsgItem& time = msg.items[1];
+    if (dy <= std::max(title.y + title.cy, time.y + time.cy)) return -2;
+    const std::vector<ModelLine> lines = ModelBidiLines(msg);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const ModelLine& line = lines[k];
+        if (dy > line.bottom) continue;
+        const bool rtl = msg.Direction() == 1;
+        const int next = k + 1 < lines.size() ? lines[k + 1].first : -1;
+        // Where x falls: on element v, in the gap left of it, or past them all.
+        size_t v = 0;
+        for (; v < line.visual.size(); ++v) {
+            const cMsgItem& item = msg.items[static_cast<size_t>(line.visual[v])];
+            if (dx < item.x) break;
+            if (dx <= item.x + item.cx) return line.visual[v];
+        }
+        const bool leftOfAll = v == 0, rightOfAll = v == line.visual.size();
+        // Past the line's end in reading order, or before its start.
+        const bool pastEnd = rtl ? leftOfAll : rightOfAll;
+        const bool beforeStart = rtl ? rightOfAll : leftOfAll;
+        if (first) {
+            if (pastEnd) return next;
+            if (beforeStart) return line.first;
+            return line.visual[rtl ? v - 1 : v];
+        }
+        if (pastEnd) return line.last;
+        if (beforeStart) return line.first - 1;
+        return line.visual[rtl ? v : v - 1];
+    }
+    return -2;
+}
+
 int ModelFirstItemFrom(const cMsg& msg, int x, int y) {
     int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
     if (dy < 0) return 0;
+    if (!msg.itemLevels.empty()) {
+        const int end = ModelBidiEnd(msg, x, y, true);
+        if (end != -2) return end;
+    }
     int prevRight = 0, prevBottom = 0;
     for (int i = 0; i < msg.ItemCount(); ++i) {
         const cMsgItem& item = msg.items[static_cast<size_t>(i)];
@@ -991,6 +1065,10 @@ int ModelFirstItemFrom(const cMsg& msg, int x, int y) {
 int ModelLastItemUpTo(const cMsg& msg, int x, int y) {
     int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
     if (dy > msg.bodyRect.bottom - msg.bodyRect.top) return msg.ItemCount() - 1;
+    if (!msg.itemLevels.empty()) {
+        const int end = ModelBidiEnd(msg, x, y, false);
+        if (end != -2) return end;
+    }
     for (int i = msg.ItemCount() - 1; i >= 0; --i) {
         const cMsgItem& item = msg.items[static_cast<size_t>(i)];
         if (!HitTestable(item)) continue;

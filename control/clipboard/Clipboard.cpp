@@ -29,6 +29,7 @@ CopiedMessage CopiedPart(const cMsg& msg) {
     part.title = msg.title;
     part.time = msg.time;
     part.body = msg.body;
+    part.rightToLeft = msg.Direction() == 1;
     int first = msg.selFirst, last = msg.selLast;
     if (first == -1 || last == -1) return part;
     int count = msg.ItemCount();

@@ -228,6 +228,19 @@ public:
         out += "</b>";
     }
     void LineEnd() { ++pendingLineEnds; }
+    // A block of its own, which ends the line before it and its own line.
+    void OpenBlock(const char* tag) {
+        if (pendingLineEnds > 0) --pendingLineEnds;
+        Reach({}, 0);
+        out += tag;
+        spaceCollapses = true;
+    }
+    void CloseBlock(const char* tag) {
+        CloseAll();
+        out += tag;
+        pendingLineEnds = 0;
+        spaceCollapses = true;
+    }
     void CloseAll() { CloseFrom(0); }
     std::string Finish() {
         CloseAll();
@@ -358,6 +371,7 @@ std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
     for (const CopiedMessage& message : messages) {
         if (!first) writer.LineEnd();
         first = false;
+        if (message.rightToLeft) writer.OpenBlock("<div dir=\"rtl\">");
         if (message.withTitle || message.withTime) {
             std::string header;
             if (message.withTitle) {
@@ -371,7 +385,10 @@ std::string HtmlFragment(const std::vector<CopiedMessage>& messages,
         WriteStretch(message, isEmoticon, longestEmoticon, writer);
         // Nothing carries over to the next message, as on screen.
         writer.CloseAll();
-        if (message.toEnd) writer.LineEnd();
+        if (message.rightToLeft)
+            writer.CloseBlock("</div>");
+        else if (message.toEnd)
+            writer.LineEnd();
     }
     return writer.Finish();
 }

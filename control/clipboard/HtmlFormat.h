@@ -25,6 +25,8 @@ struct CopiedMessage {
     bool toEnd = false;
     // The selection holds an element of the message, whole or in part.
     bool touched = false;
+    // The body reads from the right: the message's block says so.
+    bool rightToLeft = false;
 };
 
 // True for a tag name the control draws as an emoticon; empty: none is.

@@ -11,6 +11,14 @@ namespace {
 
 int Left(const cMsg& msg, const cMsgItem& item) { return msg.bodyRect.left + item.x; }
 int Right(const cMsg& msg, const cMsgItem& item) { return msg.bodyRect.left + item.x + item.cx; }
+// Where element i's text starts and ends as it stands: a right-to-left
+// one's start is on its right.
+int StartX(const cMsg& msg, int i) {
+    return (msg.ItemLevel(i) & 1) ? Right(msg, msg.items[i]) : Left(msg, msg.items[i]);
+}
+int EndX(const cMsg& msg, int i) {
+    return (msg.ItemLevel(i) & 1) ? Left(msg, msg.items[i]) : Right(msg, msg.items[i]);
+}
 
 bool OnLines(const cMsgItem& item) {
     return item.IsHitTestable();
@@ -52,6 +60,7 @@ void Stops(const cMsg& msg, int i, const cMsgStyle& style, cMeasurer& measurer, 
         // The header's parts and emoticons select as wholes.
         stopPlaces = {from, to};
         stopXs = {left, left + item.cx};
+        if ((msg.ItemLevel(i) & 1) != 0) std::swap(stopXs[0], stopXs[1]);
         return;
     }
     measurer.Select(FontOf(style, item));
@@ -60,6 +69,10 @@ void Stops(const cMsg& msg, int i, const cMsgStyle& style, cMeasurer& measurer, 
         stopPlaces[k] += from;
         stopXs[k] = left + std::min(stopXs[k], item.cx);
     }
+    // A neutral piece drawn at a right-to-left level reads from the right
+    // like the letters around it.
+    if ((msg.ItemLevel(i) & 1) != 0 && stopXs.size() >= 2 && stopXs.front() < stopXs.back())
+        for (int& x : stopXs) x = 2 * left + item.cx - x;
 }
 
 void Lines(const cMsg& msg, std::vector<Line>& lines) {
@@ -78,8 +91,10 @@ void Lines(const cMsg& msg, std::vector<Line>& lines) {
         const int top = msg.bodyRect.top + item.y;
         const int bottom = top + item.cy;
         // A line is read from left to right: an element left of the one
-        // before begins the next.
-        if (lines.size() < 2 || item.x < prevRight) {
+        // before begins the next. Bidi text goes back and forth in a line,
+        // whose lines stand one below the other, their elements centred.
+        const bool below = !lines.empty() && top >= lines.back().bottom && top > lines.back().top;
+        if (lines.size() < 2 || (msg.itemLevels.empty() ? item.x < prevRight : below)) {
             lines.push_back({top, bottom, i, i});
         } else {
             Line& line = lines.back();
@@ -91,11 +106,43 @@ void Lines(const cMsg& msg, std::vector<Line>& lines) {
     }
 }
 
+namespace {
+// The place at the edge of element i nearest x: its stops say which of its
+// ends stands there.
+int EdgePlace(const cMsg& msg, int i, int x, const cMsgStyle& style, cMeasurer& measurer,
+              std::vector<int>& stopPlaces, std::vector<int>& stopXs) {
+    Stops(msg, i, style, measurer, stopPlaces, stopXs);
+    if (stopPlaces.empty()) return End(msg);
+    return Nearest(stopPlaces, stopXs, x);
+}
+}  // namespace
+
 int PlaceOnLine(const cMsg& msg, const std::vector<Line>& lines, int line, int x, const cMsgStyle& style,
                 cMeasurer& measurer) {
     if (line < 0 || line >= static_cast<int>(lines.size())) return End(msg);
     const Line& l = lines[static_cast<size_t>(line)];
     std::vector<int> stopPlaces, stopXs;
+    if (!msg.itemLevels.empty() && line > 0) {
+        // The line as it stands, from the left: bidi text is not in
+        // logical order there.
+        std::vector<int> visual;
+        for (int i = l.first; i <= l.last; ++i)
+            if (OnLines(msg.items[i])) visual.push_back(i);
+        if (visual.empty()) return End(msg);
+        std::stable_sort(visual.begin(), visual.end(),
+                         [&](int a, int b) { return msg.items[a].x < msg.items[b].x; });
+        for (size_t k = 0; k < visual.size(); ++k) {
+            const cMsgItem& item = msg.items[visual[k]];
+            if (x < Left(msg, item)) {
+                if (k == 0) return EdgePlace(msg, visual[k], x, style, measurer, stopPlaces, stopXs);
+                const cMsgItem& before = msg.items[visual[k - 1]];
+                const int nearer = x - Right(msg, before) < Left(msg, item) - x ? visual[k - 1] : visual[k];
+                return EdgePlace(msg, nearer, x, style, measurer, stopPlaces, stopXs);
+            }
+            if (x <= Right(msg, item)) return EdgePlace(msg, visual[k], x, style, measurer, stopPlaces, stopXs);
+        }
+        return EdgePlace(msg, visual.back(), x, style, measurer, stopPlaces, stopXs);
+    }
     int prevEnd = MsgPlace::None;
     int prevRight = 0;
     for (int i = l.first; i <= l.last; ++i) {
@@ -153,7 +200,7 @@ int LineOf(const cMsg& msg, const std::vector<Line>& lines, int place, const cMs
             msg.ItemSpan(i, from, to);
             if (place == to && from < to) {
                 endLine = static_cast<int>(k);
-                endX = Right(msg, item);
+                endX = EndX(msg, i);
                 if (afterEnd) {
                     x = endX;
                     return endLine;
@@ -166,12 +213,12 @@ int LineOf(const cMsg& msg, const std::vector<Line>& lines, int place, const cMs
                     x = endX;
                     return endLine;
                 }
-                x = Left(msg, item);
+                x = StartX(msg, i);
                 return static_cast<int>(k);
             }
             if (place < to) {
                 Stops(msg, i, style, measurer, stopPlaces, stopXs);
-                x = Left(msg, item);
+                x = StartX(msg, i);
                 for (size_t s = 0; s < stopPlaces.size(); ++s) {
                     if (stopPlaces[s] > place) break;
                     x = stopXs[s];
@@ -186,7 +233,7 @@ int LineOf(const cMsg& msg, const std::vector<Line>& lines, int place, const cMs
     }
     // After every element: the end of the last line.
     const Line& last = lines.back();
-    x = Right(msg, msg.items[last.last]);
+    x = EndX(msg, last.last);
     return static_cast<int>(lines.size()) - 1;
 }
 

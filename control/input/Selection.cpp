@@ -2,6 +2,60 @@
 #include "input/Selection.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "input/Places.h"
+
+namespace {
+// A body line of bidi text as it stands: its elements from the left, and
+// which way it reads. The line of point p (message coordinates): the first
+// whose bottom is not above it; false for the header's line or below all.
+struct StandingLine {
+    std::vector<int> visual;
+    size_t index = 0;
+};
+bool LineUnder(const cMsg& msg, POINT p, std::vector<places::Line>& lines, StandingLine& out) {
+    places::Lines(msg, lines);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (p.y > lines[k].bottom) continue;
+        if (k == 0) return false;
+        out.index = k;
+        out.visual.clear();
+        for (int i = lines[k].first; i <= lines[k].last; ++i)
+            if (msg.items[i].IsHitTestable()) out.visual.push_back(i);
+        std::stable_sort(out.visual.begin(), out.visual.end(),
+                         [&](int a, int b) { return msg.items[a].x < msg.items[b].x; });
+        return !out.visual.empty();
+    }
+    return false;
+}
+// Where p's x falls on the line: the element under it (its position in
+// `visual`), or between two (gap: the one on the right), before the
+// leftmost (0 with `left`) or past the rightmost (`right`).
+struct Fall {
+    size_t at = 0;
+    bool inside = false, left = false, right = false;
+};
+Fall FallOf(const cMsg& msg, const StandingLine& line, int dx) {
+    Fall f;
+    for (size_t k = 0; k < line.visual.size(); ++k) {
+        const cMsgItem& item = msg.items[line.visual[k]];
+        if (dx < item.x) {
+            f.at = k;
+            f.left = k == 0;
+            return f;
+        }
+        if (dx <= item.x + item.cx) {
+            f.at = k;
+            f.inside = true;
+            return f;
+        }
+    }
+    f.at = line.visual.size() - 1;
+    f.right = true;
+    return f;
+}
+}  // namespace
 
 int cMsg::ItemAt(POINT p) const {
     int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
@@ -20,6 +74,19 @@ int cMsg::ItemAt(POINT p) const {
 int cMsg::FirstItemFrom(POINT p) const {
     int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
     if (dy < 0) return 0;
+    std::vector<places::Line> lines;
+    StandingLine line;
+    if (!itemLevels.empty() && LineUnder(*this, p, lines, line)) {
+        // In reading order from p: a right-to-left line reads from its right.
+        const Fall f = FallOf(*this, line, dx);
+        const bool rtl = Direction() == 1;
+        const places::Line& l = lines[line.index];
+        if (f.inside) return line.visual[f.at];
+        if (rtl ? f.left : f.right)
+            return line.index + 1 < lines.size() ? lines[line.index + 1].first : -1;
+        if (rtl ? f.right : f.left) return l.first;
+        return line.visual[rtl ? f.at - 1 : f.at];
+    }
     int prevRight = 0, prevBottom = 0;
     int count = ItemCount();
     for (int i = 0; i < count; ++i) {
@@ -39,6 +106,17 @@ int cMsg::LastItemUpTo(POINT p) const {
     int dx = p.x - bodyRect.left, dy = p.y - bodyRect.top;
     int count = ItemCount();
     if (dy > bodyRect.bottom - bodyRect.top) return count - 1;
+    std::vector<places::Line> lines;
+    StandingLine line;
+    if (!itemLevels.empty() && LineUnder(*this, p, lines, line)) {
+        const Fall f = FallOf(*this, line, dx);
+        const bool rtl = Direction() == 1;
+        const places::Line& l = lines[line.index];
+        if (f.inside) return line.visual[f.at];
+        if (rtl ? f.left : f.right) return l.last;
+        if (rtl ? f.right : f.left) return l.first - 1;
+        return line.visual[rtl ? f.at : f.at - 1];
+    }
     for (int i = count - 1; i >= 0; --i) {
         const cMsgItem& item = items[i];
         if (!item.IsHitTestable()) continue;

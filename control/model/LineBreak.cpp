@@ -9,6 +9,7 @@
 #include "Limits.h"
 #include "Msg.h"
 #include "MsgStyle.h"
+#include "model/Bidi.h"
 #include "text/Measure.h"
 #include "text/TextEngine.h"
 
@@ -142,8 +143,17 @@ bool IsPlaced(const cMsgItem& item) {
 // A y within the body, kept inside the list's limit however tall the body.
 int BodyY(long long y) { return ListMsgsLimits::Clamp(y, 0, ListMsgsLimits::maxListHeight); }
 
+// Where each line starts in the laid-out items, noted while a body that
+// bidi text may reorder is broken (null for the others).
+thread_local std::vector<size_t>* lineStarts = nullptr;
+
+void NoteLineStart(size_t at) {
+    if (lineStarts) lineStarts->push_back(at);
+}
+
 // Centres the line's items vertically and starts the next line at `next`.
 void FinishLine(std::vector<cMsgItem>& items, Line& line, size_t next, long long& y) {
+    NoteLineStart(next);
     for (size_t i = line.start; i < next && i < items.size(); ++i) {
         ++lineBreakSteps;
         if (IsPlaced(items[i])) items[i].y += (line.height - items[i].cy) / 2;
@@ -280,6 +290,7 @@ bool WrapInside(cMeasurer& measurer, HFONT font, Output& out, size_t at, Line& l
     for (int p = n; p < length;) {
         int k = PieceLength(measurer, text + p, length - p, lineWidth, true);
         last = measurer.Measure(text + p, k);
+        if (count > 0) NoteLineStart(list.size());
         list.push_back(MakePiece(source, 0, y, last, start + p, k));
         ++count;
         y += last.cy;
@@ -360,6 +371,18 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
                                [](const cMsgItem& item) { return item.kind == ItemKind::Piece; }),
                 items.end());
     Unhide(items);
+    msg.itemLevels.clear();
+
+    const bool mayReorder = measurer.Utf8() && bidi::MayHoldRightToLeft(body);
+    msg.direction = 0;
+    // Reused by every layout on the thread.
+    thread_local std::vector<size_t> starts;
+    starts.clear();
+    struct Noting {
+        explicit Noting(std::vector<size_t>* to) : before(lineStarts) { lineStarts = to; }
+        ~Noting() { lineStarts = before; }
+        std::vector<size_t>* before;
+    } noting(mayReorder ? &starts : nullptr);
 
     Output out(items);
     Line line;
@@ -447,6 +470,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
                     n = PieceLength(measurer, text + p, length - p, lineWidth, wraps);
                     last = measurer.Measure(text + p, n);
                 }
+                if (count > 0) NoteLineStart(list.size());
                 list.push_back(MakePiece(source, 0, y, last, start + p, n));
                 ++count;
                 y += last.cy;
@@ -472,6 +496,7 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
         throw;
     }
     out.Finish();
+    if (mayReorder) bidi::OrderLines(msg, *this, lineWidth, measurer, starts);
     NoteRowOrder(msg);
 
     long long bodyHeight = std::max<long long>(y, IconPixels());
