@@ -13,6 +13,8 @@
 
 namespace {
 
+long long itemsLooked = 0;
+
 // The body as read: its bytes without the markup's tags or the spaces it
 // starts with (they are not shown), and the body offset of each.
 void ReadBody(const std::string& body, std::string& read, std::vector<int>& from) {
@@ -72,6 +74,7 @@ void Widen(const char* text, int length, bool utf8, std::wstring& wide, std::vec
 bool cListFind::MakeNeedle(const std::string& text, unsigned flags, Needle& needle) {
     needle.text = text;
     needle.flags = flags;
+    needle.utf8 = text_.Utf8();
     needle.folding.matchCase = (flags & kFindMatchCase) != 0;
     needle.folding.matchDiacritics = (flags & kFindMatchDiacritics) != 0;
     needle.folded.clear();
@@ -83,9 +86,26 @@ bool cListFind::MakeNeedle(const std::string& text, unsigned flags, Needle& need
     return !needle.folded.empty();
 }
 
-int cListFind::FindAll(const std::string& text, unsigned flags) {
+void cListFind::Reencode() {
+    if (!active_ || needle_.utf8 == text_.Utf8()) return;
+    if (needle_.text.empty()) {
+        needle_.utf8 = text_.Utf8();
+        return;
+    }
     try {
         Needle needle;
+        MakeNeedle(needle_.text, needle_.flags, needle);
+        needle_ = std::move(needle);
+    } catch (const std::bad_alloc&) {
+        // Tried again at the next call.
+    }
+}
+
+int cListFind::FindAll(const std::string& text, unsigned flags) {
+    Reencode();
+    try {
+        Needle needle;
+        needle.utf8 = text_.Utf8();
         if (text.empty() || !MakeNeedle(text, flags, needle)) {
             Clear();
             active_ = true;
@@ -144,6 +164,7 @@ void cListFind::Clear() {
 void cListFind::CatchUp() {
     const int n = static_cast<int>(messages_.size());
     if (!active_) return;
+    Reencode();
     if (searched_ > n) {
         // Messages went: so do their matches.
         DropMatches(n, searched_);
@@ -231,7 +252,7 @@ void cListFind::MatchesOf(int message, size_t& first, size_t& last) {
     auto before = [](const cFindMatch& match, int m) { return match.message < m; };
     auto after = [](int m, const cFindMatch& match) { return m < match.message; };
     first = static_cast<size_t>(std::lower_bound(matches_.begin(), matches_.end(), message, before) - matches_.begin());
-    last = static_cast<size_t>(std::upper_bound(matches_.begin() + static_cast<long>(first), matches_.end(), message, after) -
+    last = static_cast<size_t>(std::upper_bound(matches_.begin() + static_cast<std::ptrdiff_t>(first), matches_.end(), message, after) -
                                matches_.begin());
 }
 
@@ -239,14 +260,32 @@ int cListFind::MatchTop(const cFindMatch& match) const {
     if (match.message < 0 || match.message >= static_cast<int>(messages_.size())) return 0;
     const cMsg& msg = messages_[static_cast<size_t>(match.message)];
     if (match.part != cFindMatch::Body) return msg.top;
-    for (int i = 2; i < msg.ItemCount(); ++i) {
-        const cMsgItem& item = msg.items[i];
-        if (!item.IsHitTestable()) continue;
+    const int i = MatchItem(msg, match);
+    return msg.top + msg.bodyRect.top + (i >= 0 ? msg.items[static_cast<size_t>(i)].y : 0);
+}
+
+int cListFind::MatchItem(const cMsg& msg, const cFindMatch& match) {
+    // The elements' ends only grow (a cut word's pieces stand before the
+    // run they cover, which ends where the last of them does): the first
+    // that ends after the match's first byte, then the first of those a
+    // reader can point at.
+    const int count = msg.ItemCount();
+    int low = 2, high = count;
+    while (low < high) {
+        ++itemsLooked;
+        const int middle = low + (high - low) / 2;
         int from = 0, to = 0;
-        msg.ItemSpan(i, from, to);
-        if (to > match.from) return msg.top + msg.bodyRect.top + item.y;
+        msg.ItemSpan(middle, from, to);
+        if (to > match.from)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return msg.top + msg.bodyRect.top;
+    for (int i = low; i < count; ++i) {
+        ++itemsLooked;
+        if (msg.items[static_cast<size_t>(i)].IsHitTestable()) return i;
+    }
+    return -1;
 }
 
 int cListFind::Next(bool forward, int viewTop) {
@@ -272,6 +311,7 @@ int cListFind::Next(bool forward, int viewTop) {
 
 void cListFind::MessagesInserted(int at, int count) {
     if (!active_ || count <= 0) return;
+    Reencode();
     // Messages not searched yet are searched where they come to stand.
     if (searched_ <= at) return;
     for (cFindMatch& match : matches_)
@@ -379,6 +419,21 @@ void cListFind::SearchText(int m, int part, const char* text, int length, const 
         if (end) return byte > 0 ? (*offsets)[static_cast<size_t>(byte - 1)] + 1 : 0;
         return byte < length ? (*offsets)[static_cast<size_t>(byte)] : (length > 0 ? (*offsets)[static_cast<size_t>(length - 1)] + 1 : 0);
     };
+    // Whether a pair of flags ends before a unit depends on the whole run
+    // of regional indicators before it: after one, the text's graphemes
+    // are worked out once, not the run counted again for every match.
+    bool startsKnown = false;
+    auto startsAt = [&](int unit) {
+        const bool afterIndicator = unit >= 2 && wide_[static_cast<size_t>(unit) - 2] == 0xD83C &&
+                                    wide_[static_cast<size_t>(unit) - 1] >= 0xDDE6 &&
+                                    wide_[static_cast<size_t>(unit) - 1] <= 0xDDFF;
+        if (!afterIndicator) return uniscribe::GraphemeStartsAt(wide_.data(), wideLength, unit);
+        if (!startsKnown) {
+            uniscribe::GraphemeStarts(wide_.data(), wideLength, starts_);
+            startsKnown = true;
+        }
+        return starts_[static_cast<size_t>(unit)] != 0;
+    };
     size_t at = 0;
     while (at + needle.folded.size() <= units) {
         const size_t found = folded_.find(needle.folded, at);
@@ -395,8 +450,7 @@ void cListFind::SearchText(int m, int part, const char* text, int length, const 
         // Marks left out after the last letter belong to it.
         const int wideEnd = end < units ? foldedFrom_[end] : wideLength;
         // A match never starts or ends inside a grapheme.
-        if (!uniscribe::GraphemeStartsAt(wide_.data(), wideLength, wideStart) ||
-            (wideEnd < wideLength && !uniscribe::GraphemeStartsAt(wide_.data(), wideLength, wideEnd))) {
+        if (!startsAt(wideStart) || (wideEnd < wideLength && !startsAt(wideEnd))) {
             at = found + 1;
             continue;
         }
@@ -404,3 +458,7 @@ void cListFind::SearchText(int m, int part, const char* text, int length, const 
         at = end;
     }
 }
+
+long long cListFind::ItemsLooked() { return itemsLooked; }
+
+void cListFind::Looked(long long items) { itemsLooked += items; }

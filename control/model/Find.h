@@ -54,9 +54,18 @@ public:
     void MatchesOf(int message, size_t& first, size_t& last);
     // Content y of a match's line: what "in view" and "at the top" measure.
     int MatchTop(const cFindMatch& match) const;
+    // The element of msg's body a body match starts in (the first that
+    // reaches its first byte), -1 for none; found by halves, the elements
+    // standing in the order of their bytes.
+    static int MatchItem(const cMsg& msg, const cFindMatch& match);
     // `count` messages came in before message `at`: the matches after them
     // follow their messages, and the new ones are searched.
     void MessagesInserted(int at, int count);
+
+    // Elements looked at to place matches (their lines, their paint): what
+    // following them costs, counted without a clock.
+    static long long ItemsLooked();
+    static void Looked(long long items);
 
 private:
     struct Needle {
@@ -64,6 +73,8 @@ private:
         text::SearchFolding folding;
         std::string text;
         unsigned flags = 0;
+        // The encoding it was read in.
+        bool utf8 = false;
         cFindFilter filter;
     };
     const std::deque<cMsg>& messages_;
@@ -88,8 +99,12 @@ private:
     std::vector<int> wideFrom_;
     std::wstring folded_;
     std::vector<int> foldedFrom_;
+    std::vector<unsigned char> starts_;
 
     void CatchUp();
+    // The needle read again in the encoding the list has now: it may be
+    // chosen while a search stands over no messages.
+    void Reencode();
     // Brings the messages after m (of n) nearer while m is searched.
     void Prefetch(int m, int n) const;
     // The same for the message messages[i] of a list.

@@ -56,6 +56,51 @@ bool OutsideRows(const RECT& clip, long long y, long long cy) {
     return y + cy + margin < clip.top || y - margin >= clip.bottom;
 }
 
+// The body's elements [first, last) that may reach the clip's rows, as
+// painting walks them: in a message whose rows stand in order, from the
+// first row near the clip to the last (see OutsideRows), so that a long
+// message costs what is in view, not its length.
+struct ItemRange {
+    int first;
+    int last;
+};
+ItemRange BodyItemsNear(const cMsg& msg, const RECT& clip, long long originY) {
+    const int count = msg.ItemCount();
+    ItemRange range = {2, count};
+    if (!msg.itemsInRowOrder || count <= 2) return range;
+    const long long tallest = std::max<long long>(msg.tallestItem, 32);
+    const long long above = static_cast<long long>(clip.top) - originY - 2 * tallest;
+    const long long below = static_cast<long long>(clip.bottom) - originY + tallest;
+    // By the first drawing element at or after each place (those stand in order).
+    auto firstDrawing = [&](int from, int to) {
+        while (from < to && !msg.items[static_cast<size_t>(from)].Draws()) ++from;
+        return from;
+    };
+    int low = 2, high = count;
+    while (low < high) {
+        cListFind::Looked(1);
+        const int middle = low + (high - low) / 2;
+        const int drawing = firstDrawing(middle, high);
+        if (drawing < high && msg.items[static_cast<size_t>(drawing)].y < above)
+            low = drawing + 1;
+        else
+            high = middle;
+    }
+    range.first = low;
+    high = count;
+    while (low < high) {
+        cListFind::Looked(1);
+        const int middle = low + (high - low) / 2;
+        const int drawing = firstDrawing(middle, high);
+        if (drawing < high && msg.items[static_cast<size_t>(drawing)].y < below)
+            low = drawing + 1;
+        else
+            high = middle;
+    }
+    range.last = low;
+    return range;
+}
+
 class Marker {
 public:
     Marker(HDC dc, const cDisplay::Colors& colors, const cDisplayScale& scale)
@@ -103,7 +148,12 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
     gdi::ScopedSelect font(dc, GetCurrentObject(dc, OBJ_FONT));
     const long long originX = static_cast<long long>(box.left) + msg.bodyRect.left;
     const long long originY = static_cast<long long>(box.top) + msg.bodyRect.top;
-    for (int i = 0; i < msg.ItemCount(); ++i) {
+    const int count = msg.ItemCount();
+    const ItemRange body = BodyItemsNear(msg, clip, originY);
+    for (int i = 0; i < count; ++i) {
+        if (i == 2) i = body.first;
+        if (i >= body.last) break;
+        cListFind::Looked(1);
         const cMsgItem& item = msg.items[static_cast<size_t>(i)];
         const bool run = item.kind == ItemKind::Text || item.kind == ItemKind::Piece || item.kind == ItemKind::Link;
         if (!run && item.kind != ItemKind::Title && item.kind != ItemKind::Time) continue;
