@@ -14,6 +14,7 @@
 #include "Fixture.h"
 #include "Parts.h"
 #include "model/Find.h"
+#include "model/FindFilter.h"
 #include "text/SearchFold.h"
 #include "text/Uniscribe.h"
 
@@ -486,6 +487,31 @@ TEST_F(FindHostile, BodiesOfManyMatchesCostLinearWork) {
         EXPECT_EQ(control->FindAll(flag.substr(4) + flag.substr(0, 4), 0), 0);
     }
     EXPECT_LE(static_cast<double>(read[1]), 2.2 * static_cast<double>(read[0])) << read[0] << " vs " << read[1];
+}
+
+// A needle that nearly occurs everywhere: "aa...ab" in "aa...a" ending in
+// "b" is compared in linear work, by the quick look and the exact search,
+// in the title as in the body, and found once.
+TEST_F(FindHostile, NeedlesThatNearlyOccurEverywhere) {
+    long long compared[2] = {0, 0};
+    for (int twice = 0; twice < 2; ++twice) {
+        Destroy();
+        Create(300, 400);
+        style = AddStyle();
+        const size_t n = 20000 * static_cast<size_t>(twice + 1), m = n / 20;
+        const std::string text = std::string(n, 'a') + "b";
+        ASSERT_EQ(control->AddMessage(text.c_str(), ("<b></b>" + text).c_str(), style), 0);
+        ASSERT_EQ(control->AddMessage("Ola:", std::string(n, 'a').c_str(), style), 0);
+        const long long before = cFindFilter::UnitsCompared();
+        EXPECT_EQ(control->FindAll(std::string(m, 'A') + "b", 0), 2);
+        compared[twice] = cFindFilter::UnitsCompared() - before;
+        EXPECT_EQ(MatchProblem(), "");
+        // Overlapping places: each match the first after the one before.
+        EXPECT_EQ(control->FindAll(std::string(m, 'a'), 0), static_cast<int>(3 * (n / m)));
+    }
+    EXPECT_GT(compared[0], 0);
+    EXPECT_LE(static_cast<double>(compared[1]), 2.2 * static_cast<double>(compared[0]))
+        << compared[0] << " vs " << compared[1];
 }
 
 }  // namespace

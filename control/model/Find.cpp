@@ -83,6 +83,13 @@ bool cListFind::MakeNeedle(const std::string& text, unsigned flags, Needle& need
     Widen(text.data(), static_cast<int>(text.size()), text_.Utf8(), wide, from);
     text::FoldForSearch(wide.data(), static_cast<int>(wide.size()), needle.folding, needle.folded, folded);
     needle.filter.Prepare(needle.folded, needle.folding, text_.Utf8());
+    const std::wstring& p = needle.folded;
+    needle.border.assign(p.size(), 0);
+    for (size_t i = 1, k = 0; i < p.size(); ++i) {
+        while (k > 0 && p[i] != p[k]) k = static_cast<size_t>(needle.border[k - 1]);
+        if (p[i] == p[k]) ++k;
+        needle.border[i] = static_cast<int>(k);
+    }
     return !needle.folded.empty();
 }
 
@@ -402,7 +409,7 @@ bool cListFind::Search(int m, const Needle& needle, std::vector<cFindMatch>& out
     return occurred;
 }
 
-void cListFind::SearchText(int m, int part, const char* text, int length, const std::vector<int>* offsets,
+void cListFind::SearchText(int message, int part, const char* text, int length, const std::vector<int>* offsets,
                            const Needle& needle, std::vector<cFindMatch>& out, bool& occurred) {
     if (length <= 0) return;
     Widen(text, length, text_.Utf8(), wide_, wideFrom_);
@@ -434,29 +441,42 @@ void cListFind::SearchText(int m, int part, const char* text, int length, const 
         }
         return starts_[static_cast<size_t>(unit)] != 0;
     };
+    // Every place the needle occurs, in one pass that never goes back
+    // (a needle that almost occurs everywhere costs no more); a match is
+    // the first acceptable one after the one before.
+    const std::wstring& p = needle.folded;
+    const size_t m = p.size();
     size_t at = 0;
-    while (at + needle.folded.size() <= units) {
-        const size_t found = folded_.find(needle.folded, at);
-        if (found == std::wstring::npos) break;
-        const size_t end = found + needle.folded.size();
+    size_t k = 0;
+    long long compared = 0;
+    for (size_t i = 0; i < units; ++i) {
+        const wchar_t c = folded_[i];
+        while (k > 0 && c != p[k]) {
+            k = static_cast<size_t>(needle.border[k - 1]);
+            ++compared;
+        }
+        ++compared;
+        if (c == p[k]) ++k;
+        if (k < m) continue;
+        k = static_cast<size_t>(needle.border[m - 1]);
+        const size_t found = i + 1 - m;
+        if (found < at) continue;
+        const size_t end = found + m;
         occurred = true;
         // Nor inside the units one letter folded to.
         if ((found > 0 && foldedFrom_[found - 1] == foldedFrom_[found]) ||
             (end < units && foldedFrom_[end] == foldedFrom_[end - 1])) {
-            at = found + 1;
             continue;
         }
         const int wideStart = foldedFrom_[found];
         // Marks left out after the last letter belong to it.
         const int wideEnd = end < units ? foldedFrom_[end] : wideLength;
         // A match never starts or ends inside a grapheme.
-        if (!startsAt(wideStart) || (wideEnd < wideLength && !startsAt(wideEnd))) {
-            at = found + 1;
-            continue;
-        }
-        out.push_back({m, part, sourceOf(byteOf(wideStart), false), sourceOf(byteOf(wideEnd), true)});
+        if (!startsAt(wideStart) || (wideEnd < wideLength && !startsAt(wideEnd))) continue;
+        out.push_back({message, part, sourceOf(byteOf(wideStart), false), sourceOf(byteOf(wideEnd), true)});
         at = end;
     }
+    cFindFilter::Compared(compared);
 }
 
 long long cListFind::ItemsLooked() { return itemsLooked; }

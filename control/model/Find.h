@@ -75,6 +75,9 @@ private:
         unsigned flags = 0;
         // The encoding it was read in.
         bool utf8 = false;
+        // For each length of a start of `folded`, the longest of its own
+        // ends that also starts it: where a search goes on after a miss.
+        std::vector<int> border;
         cFindFilter filter;
     };
     const std::deque<cMsg>& messages_;
