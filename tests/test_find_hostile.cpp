@@ -15,6 +15,7 @@
 #include "Parts.h"
 #include "model/Find.h"
 #include "model/FindFilter.h"
+#include "text/Measure.h"
 #include "text/SearchFold.h"
 #include "text/Uniscribe.h"
 
@@ -487,6 +488,33 @@ TEST_F(FindHostile, BodiesOfManyMatchesCostLinearWork) {
         EXPECT_EQ(control->FindAll(flag.substr(4) + flag.substr(0, 4), 0), 0);
     }
     EXPECT_LE(static_cast<double>(read[1]), 2.2 * static_cast<double>(read[0])) << read[0] << " vs " << read[1];
+}
+
+// A title of thousands of matches (a title is never cut): painting them
+// measures the title once, not once for every match, in both encodings.
+TEST_F(FindHostile, ALongTitleFullOfMatchesIsMeasuredOnce) {
+    for (UINT codePage : {static_cast<UINT>(CP_ACP), static_cast<UINT>(CP_UTF8)}) {
+        long long measured[2] = {0, 0};
+        for (int twice = 0; twice < 2; ++twice) {
+            SCOPED_TRACE(std::to_string(codePage) + (twice ? ", 2n" : ", n"));
+            Destroy();
+            Create(300, 400);
+            style = AddStyle();
+            if (codePage == CP_UTF8) ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+            const int n = 2000 * (twice + 1);
+            ASSERT_EQ(control->AddMessage(std::string(static_cast<size_t>(n), 'a').c_str(), "nic", style), 0);
+            const long long plain0 = cMeasurer::CharactersMeasured();
+            WholeRepaintPixels(*control);
+            const long long plain = cMeasurer::CharactersMeasured() - plain0;
+            ASSERT_EQ(control->FindAll("a", 0), n);
+            const long long before = cMeasurer::CharactersMeasured();
+            WholeRepaintPixels(*control);
+            measured[twice] = cMeasurer::CharactersMeasured() - before - plain;
+        }
+        EXPECT_GT(measured[0], 0);
+        EXPECT_LE(static_cast<double>(measured[1]), 2.2 * static_cast<double>(measured[0]))
+            << measured[0] << " vs " << measured[1];
+    }
 }
 
 // A needle that nearly occurs everywhere: "aa...ab" in "aa...a" ending in

@@ -4,11 +4,14 @@
 #include "view/FindPaint.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "Msg.h"
 #include "MsgStyle.h"
 #include "model/Find.h"
 #include "platform/Gdi.h"
+#include "text/Measure.h"
 #include "text/TextEngine.h"
 #include "view/PaintDoors.h"
 #include "view/SelectionPaint.h"
@@ -101,6 +104,56 @@ ItemRange BodyItemsNear(const cMsg& msg, const RECT& clip, long long originY) {
     return range;
 }
 
+// The columns of an element's graphemes, measured once for all the matches
+// it holds (a long title may hold thousands); the spans of one match's
+// bytes from them, as selectionpaint::Columns gives them.
+class ItemColumns {
+public:
+    void Measure(HDC dc, const cTextEngine& engine, const char* text, int length) {
+        spans_.clear();
+        try {
+            cMeasurer measurer(dc, engine.Utf8(), engine.Fallback());
+            measurer.GraphemeColumns(text, length, offsets_, lefts_, rights_);
+        } catch (const std::bad_alloc&) {
+            offsets_.clear();
+            lefts_.clear();
+        }
+    }
+    const std::vector<selectionpaint::Span>& Spans(int from, int to, int width) {
+        spans_.clear();
+        const size_t graphemes = std::min(lefts_.size(), offsets_.empty() ? 0 : offsets_.size() - 1);
+        // The first grapheme that ends after `from`: the stops stand in order.
+        size_t k = static_cast<size_t>(
+            std::upper_bound(offsets_.begin() + 1, offsets_.begin() + 1 + static_cast<std::ptrdiff_t>(graphemes), from) -
+            (offsets_.begin() + 1));
+        try {
+            for (; k < graphemes && offsets_[k] < to; ++k) {
+                const int left = std::min(lefts_[k], width), right = std::min(rights_[k], width);
+                if (left < right) spans_.push_back({left, right});
+            }
+        } catch (const std::bad_alloc&) {
+            spans_.clear();
+            return spans_;
+        }
+        // Graphemes side by side make one span.
+        std::sort(spans_.begin(), spans_.end(),
+                  [](const selectionpaint::Span& a, const selectionpaint::Span& b) { return a.left < b.left; });
+        size_t kept = 0;
+        for (size_t i = 0; i < spans_.size(); ++i) {
+            if (kept > 0 && spans_[i].left <= spans_[kept - 1].right)
+                spans_[kept - 1].right = std::max(spans_[kept - 1].right, spans_[i].right);
+            else
+                spans_[kept++] = spans_[i];
+        }
+        spans_.resize(kept);
+        return spans_;
+    }
+
+private:
+    std::vector<int> offsets_, lefts_, rights_;
+    std::vector<selectionpaint::Span> spans_;
+};
+
 class Marker {
 public:
     Marker(HDC dc, const cDisplay::Colors& colors, const cDisplayScale& scale)
@@ -145,6 +198,7 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
     const cDisplay::Colors colors = ColorsOf(msg.owner, &style);
     const cTextEngine& engine = TextOf(msg.owner);
     Marker marker(dc, colors, style.Scale());
+    ItemColumns columns;
     gdi::ScopedSelect font(dc, GetCurrentObject(dc, OBJ_FONT));
     const long long originX = static_cast<long long>(box.left) + msg.bodyRect.left;
     const long long originY = static_cast<long long>(box.top) + msg.bodyRect.top;
@@ -166,7 +220,7 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
                            : part == cFindMatch::Time ? msg.time.data()
                                                       : msg.body.data() + start;
         const int x = static_cast<int>(originX + item.x), y = static_cast<int>(originY + item.y);
-        bool fontSelected = false;
+        bool measured = false;
         for (int k = FirstReaching(matches, part, start); k < matches.count; ++k) {
             const cFindMatch& match = matches.first[k];
             if (match.part != part || match.from >= end) break;
@@ -177,16 +231,16 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
                 marker.Mark({x, y, x + item.cx, y + item.cy}, current);
                 continue;
             }
-            if (!fontSelected) {
+            if (!measured) {
                 const bool link = item.kind == ItemKind::Link;
                 SelectObject(dc, part == cFindMatch::Title  ? style.titleFont
                                  : part == cFindMatch::Time ? style.timeFont
                                                             : style.BodyFont(item.bold, item.italic,
                                                                              link ? 1 : item.underline));
-                fontSelected = true;
+                columns.Measure(dc, engine, text, length);
+                measured = true;
             }
-            const std::vector<selectionpaint::Span>& spans =
-                selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx);
+            const std::vector<selectionpaint::Span>& spans = columns.Spans(from, to, item.cx);
             for (const selectionpaint::Span& span : spans)
                 marker.Mark({x + span.left, y, x + span.right, y + item.cy}, current);
         }
