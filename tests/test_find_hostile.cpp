@@ -80,6 +80,20 @@ public:
             if (m.part < 0 || m.part > 2) return at + ": part " + std::to_string(m.part);
             if (m.from < 0 || m.from >= m.to || m.to > static_cast<int>(PartText(m).size()))
                 return at + ": bytes " + std::to_string(m.from) + ".." + std::to_string(m.to);
+            // The element a body match starts in, found by halves, is the
+            // first one a reader can point at that reaches it.
+            if (m.part == cFindMatch::Body) {
+                const cMsg& msg = Msg(m.message);
+                int first = -1;
+                for (int i = 2; i < msg.ItemCount() && first < 0; ++i) {
+                    int from = 0, to = 0;
+                    msg.ItemSpan(i, from, to);
+                    if (msg.items[static_cast<size_t>(i)].IsHitTestable() && to > m.from) first = i;
+                }
+                if (cListFind::MatchItem(msg, m) != first)
+                    return at + ": element " + std::to_string(cListFind::MatchItem(msg, m)) + " for " +
+                           std::to_string(first) + "\n" + Describe(msg);
+            }
             if (k == 0) continue;
             const cFindMatch& p = matches[k - 1];
             if (p.message > m.message || (p.message == m.message && p.part > m.part) ||
@@ -141,7 +155,8 @@ TEST_F(FindHostile, OddTextsAndNeedles) {
     const char* const bodies[] = {"",         "a",       "<",          "<b",     "b",    "<b>",      "</b>",
                                   "<b>b</b>", "col",     "<col 0000ff>col</col>", "a\nb\n\n", "\n",
                                   "<a http://b>b</a>",   "<<b>b>",     "\xFF\xFE\x80", "\xCC\x81\xCC\x81",
-                                  "   ",      "x<",      "b<b"};
+                                  "   ",      "x<",      "b<b", "a<smile>b <smile> x",
+                                  "<b>xx</b>xx<i>x</i>"};
     const std::string needles[] = {"b",   "<b>", "<b",  "col", "<",   "\n",   "a\nb", "\xFF", "\xCC\x81",
                                    "x",   " ",   "b>",  ">",   "</b>", longNeedle, longText, "\x80"};
     for (UINT codePage : {static_cast<UINT>(CP_ACP), static_cast<UINT>(CP_UTF8)}) {
@@ -149,6 +164,7 @@ TEST_F(FindHostile, OddTextsAndNeedles) {
         Create(300, 400);
         style = AddStyle();
         if (codePage == CP_UTF8) ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+        control->RegisterEmoticon("smile", HookPicture, 1, 1, 16, 16);
         for (const std::string& needle : needles) {
             SCOPED_TRACE("empty list, needle of " + std::to_string(needle.size()) + " bytes");
             EXPECT_EQ(control->FindAll(needle, 0), 0);
@@ -265,6 +281,15 @@ TEST_F(FindHostile, ChangesFromInsideCallbacks) {
         {"ClearFind", -2, [](FindHostile& t) { t.control->ClearFind(); }},
         {"a FindNext", 0, [](FindHostile& t) { t.control->FindNext(false); }},
         {"a re-layout", 0, [](FindHostile& t) { t.control->Relayout(250); }},
+        {"a resize", 0, [](FindHostile& t) {
+             RECT area = {0, 0, 103, 300};
+             t.control->Move(&area);
+         }},
+        {"a style change", 0, [](FindHostile& t) { t.control->GetStyle(t.style)->SetMargins(9, 2, 14, 5); }},
+        {"2000 appends", 2000, [](FindHostile& t) {
+             for (int i = 0; i < 2000; ++i) t.control->AddMessage("Jan:", "szukaj", t.style);
+         }},
+        {"the window destroyed", 0, [](FindHostile& t) { DestroyWindow(t.control->hwnd); }},
     };
     enum Where { Picture, Link, View };
     for (Where where : {Picture, Link, View}) {
@@ -322,7 +347,9 @@ TEST_F(FindHostile, ChangesFromInsideCallbacks) {
             EXPECT_EQ(control->FindCurrent(), first);
             EXPECT_EQ(MatchProblem(), "");
             PumpMessages();
-            EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
+            if (control->hwnd) {
+                EXPECT_EQ(BackBufferPixels(*control), WholeRepaintPixels(*control));
+            }
         }
     }
 }

@@ -198,7 +198,8 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
     const cDisplay::Colors colors = ColorsOf(msg.owner, &style);
     const cTextEngine& engine = TextOf(msg.owner);
     Marker marker(dc, colors, style.Scale());
-    ItemColumns columns;
+    // Painting runs on the window's thread; its buffers serve every paint.
+    static thread_local ItemColumns columns;
     gdi::ScopedSelect font(dc, GetCurrentObject(dc, OBJ_FONT));
     const long long originX = static_cast<long long>(box.left) + msg.bodyRect.left;
     const long long originY = static_cast<long long>(box.top) + msg.bodyRect.top;
