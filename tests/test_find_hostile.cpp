@@ -517,6 +517,25 @@ TEST_F(FindHostile, BodiesOfManyMatchesCostLinearWork) {
     EXPECT_LE(static_cast<double>(read[1]), 2.2 * static_cast<double>(read[0])) << read[0] << " vs " << read[1];
 }
 
+// A search through a body of a million bytes keeps its one match, not
+// the buffers that body was read in (many times its size), whether the
+// body was there for FindAll or came while the search stood.
+TEST_F(FindHostile, AHugeBodyIsNotKeptAfterItsSearch) {
+    std::string body;
+    for (int i = 0; i < 500000; ++i) body += "ab";
+    body += "x";
+    ASSERT_EQ(control->AddMessage("Jo:", body.c_str(), style), 0);
+    ASSERT_EQ(control->FindAll("bx", 0), 1);
+    EXPECT_LT(control->Parts().find.ReadingBytes(), body.size() / 4);
+    ASSERT_EQ(control->AddMessage("Jo:", body.c_str(), style), 0);
+    EXPECT_EQ(control->FindCount(), 2);
+    EXPECT_LT(control->Parts().find.ReadingBytes(), body.size() / 4);
+    const ListMsgsMessage above = {"Jo:", body.c_str(), style};
+    ASSERT_EQ(control->InsertMessages(0, &above, 1), 1);
+    EXPECT_EQ(control->FindCount(), 3);
+    EXPECT_LT(control->Parts().find.ReadingBytes(), body.size() / 4);
+}
+
 // A title of thousands of matches (a title is never cut): painting them
 // measures the title once, not once for every match, in both encodings.
 TEST_F(FindHostile, ALongTitleFullOfMatchesIsMeasuredOnce) {

@@ -152,8 +152,10 @@ int cListFind::FindAll(const std::string& text, unsigned flags) {
         current_ = -1;
         searched_ = n;
         pendingFrom_ = pendingTo_ = 0;
+        ReleaseLongBuffers();
         return static_cast<int>(matches_.size());
     } catch (const std::bad_alloc&) {
+        ReleaseLongBuffers();
         return -1;
     }
 }
@@ -183,9 +185,39 @@ void cListFind::CatchUp() {
         searched_ = n;
         return;
     }
+    if (searched_ == n && pendingFrom_ == pendingTo_) return;
     SearchPending();
     for (; searched_ < n; ++searched_)
-        if (!SearchAtEnd(searched_)) return;  // tried again at the next call
+        if (!SearchAtEnd(searched_)) break;  // tried again at the next call
+    ReleaseLongBuffers();
+}
+
+namespace {
+template <typename Buffer>
+size_t BytesOf(const Buffer& buffer) {
+    return buffer.capacity() * sizeof(buffer[0]);
+}
+template <typename Buffer>
+void Release(Buffer& buffer) {
+    // Those of short texts are kept for the next.
+    const size_t kept = 1 << 16;
+    if (buffer.capacity() > kept) Buffer().swap(buffer);
+}
+}  // namespace
+
+void cListFind::ReleaseLongBuffers() {
+    Release(read_);
+    Release(readFrom_);
+    Release(wide_);
+    Release(wideFrom_);
+    Release(folded_);
+    Release(foldedFrom_);
+    Release(starts_);
+}
+
+size_t cListFind::ReadingBytes() const {
+    return BytesOf(read_) + BytesOf(readFrom_) + BytesOf(wide_) + BytesOf(wideFrom_) + BytesOf(folded_) +
+           BytesOf(foldedFrom_) + BytesOf(starts_);
 }
 
 bool cListFind::SearchAtEnd(int m) {
@@ -345,6 +377,7 @@ void cListFind::MessagesInserted(int at, int count) {
         pendingTo_ = to;
     }
     SearchPending();
+    ReleaseLongBuffers();
 }
 
 void cListFind::Prefetch(int m, int n) const {

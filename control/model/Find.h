@@ -65,6 +65,8 @@ public:
     // Elements looked at to place matches (their lines, their paint): what
     // following them costs, counted without a clock.
     static long long ItemsLooked();
+    // Bytes the search holds to read texts with, besides its matches.
+    size_t ReadingBytes() const;
     static void Looked(long long items);
 
 private:
@@ -105,6 +107,9 @@ private:
     std::vector<unsigned char> starts_;
 
     void CatchUp();
+    // The reading buffers a long text grew go when the search is done with
+    // it: what a search keeps is its matches, not a copy of that text.
+    void ReleaseLongBuffers();
     // The needle read again in the encoding the list has now: it may be
     // chosen while a search stands over no messages.
     void Reencode();
