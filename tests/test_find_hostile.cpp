@@ -163,7 +163,9 @@ TEST_F(FindHostile, OddTextsAndNeedles) {
         Destroy();
         Create(300, 400);
         style = AddStyle();
-        if (codePage == CP_UTF8) ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+        if (codePage == CP_UTF8) {
+            ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+        }
         control->RegisterEmoticon("smile", HookPicture, 1, 1, 16, 16);
         for (const std::string& needle : needles) {
             SCOPED_TRACE("empty list, needle of " + std::to_string(needle.size()) + " bytes");
@@ -546,7 +548,9 @@ TEST_F(FindHostile, ALongTitleFullOfMatchesIsMeasuredOnce) {
             Destroy();
             Create(300, 400);
             style = AddStyle();
-            if (codePage == CP_UTF8) ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+            if (codePage == CP_UTF8) {
+                ASSERT_EQ(control->SetTextEncoding(CP_UTF8), 0);
+            }
             const int n = 2000 * (twice + 1);
             ASSERT_EQ(control->AddMessage(std::string(static_cast<size_t>(n), 'a').c_str(), "nic", style), 0);
             const long long plain0 = cMeasurer::CharactersMeasured();
