@@ -23,19 +23,7 @@ int CurrentMessage(cListFind& find) {
 void MatchLine(const cMsg& msg, const cFindMatch& match, long long& top, long long& bottom) {
     const long long origin = static_cast<long long>(msg.top) + msg.bodyRect.top;
     int index = match.part == cFindMatch::Time && msg.ItemCount() > 1 ? 1 : 0;
-    if (match.part == cFindMatch::Body) {
-        index = -1;
-        for (int i = 2; i < msg.ItemCount(); ++i) {
-            const cMsgItem& item = msg.items[static_cast<size_t>(i)];
-            if (!item.IsHitTestable()) continue;
-            int from = 0, to = 0;
-            msg.ItemSpan(i, from, to);
-            if (to > match.from) {
-                index = i;
-                break;
-            }
-        }
-    }
+    if (match.part == cFindMatch::Body) index = cListFind::MatchItem(msg, match);
     if (index < 0 || index >= msg.ItemCount()) {
         top = msg.top;
         bottom = static_cast<long long>(msg.top) + msg.height;

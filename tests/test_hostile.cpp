@@ -238,6 +238,10 @@ TEST_F(Hostile, PicturesThatChangeTheListWhileItIsPainted) {
         {"an animation tick", [](Hostile& t) { t.control->OnTimer(); }},
         {"an append", [](Hostile& t) { t.control->AddMessage("Jan:", "<hook> nowa", t.style); }},
         {"a scroll", [](Hostile& t) { t.control->ScrollTo(40); }},
+        {"a find's step to a match above", [](Hostile& t) {
+             t.control->FindAll("a", 0);
+             t.control->FindNext(false);
+         }},
     };
     for (const Trigger& trigger : triggers) {
         for (const ReentrantCase& c : ReentrantActions()) {

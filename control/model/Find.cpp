@@ -13,6 +13,8 @@
 
 namespace {
 
+long long itemsLooked = 0;
+
 // The body as read: its bytes without the markup's tags or the spaces it
 // starts with (they are not shown), and the body offset of each.
 void ReadBody(const std::string& body, std::string& read, std::vector<int>& from) {
@@ -72,6 +74,7 @@ void Widen(const char* text, int length, bool utf8, std::wstring& wide, std::vec
 bool cListFind::MakeNeedle(const std::string& text, unsigned flags, Needle& needle) {
     needle.text = text;
     needle.flags = flags;
+    needle.utf8 = text_.Utf8();
     needle.folding.matchCase = (flags & kFindMatchCase) != 0;
     needle.folding.matchDiacritics = (flags & kFindMatchDiacritics) != 0;
     needle.folded.clear();
@@ -80,12 +83,36 @@ bool cListFind::MakeNeedle(const std::string& text, unsigned flags, Needle& need
     Widen(text.data(), static_cast<int>(text.size()), text_.Utf8(), wide, from);
     text::FoldForSearch(wide.data(), static_cast<int>(wide.size()), needle.folding, needle.folded, folded);
     needle.filter.Prepare(needle.folded, needle.folding, text_.Utf8());
+    const std::wstring& p = needle.folded;
+    needle.border.assign(p.size(), 0);
+    for (size_t i = 1, k = 0; i < p.size(); ++i) {
+        while (k > 0 && p[i] != p[k]) k = static_cast<size_t>(needle.border[k - 1]);
+        if (p[i] == p[k]) ++k;
+        needle.border[i] = static_cast<int>(k);
+    }
     return !needle.folded.empty();
 }
 
-int cListFind::FindAll(const std::string& text, unsigned flags) {
+void cListFind::Reencode() {
+    if (!active_ || needle_.utf8 == text_.Utf8()) return;
+    if (needle_.text.empty()) {
+        needle_.utf8 = text_.Utf8();
+        return;
+    }
     try {
         Needle needle;
+        MakeNeedle(needle_.text, needle_.flags, needle);
+        needle_ = std::move(needle);
+    } catch (const std::bad_alloc&) {
+        // Tried again at the next call.
+    }
+}
+
+int cListFind::FindAll(const std::string& text, unsigned flags) {
+    Reencode();
+    try {
+        Needle needle;
+        needle.utf8 = text_.Utf8();
         if (text.empty() || !MakeNeedle(text, flags, needle)) {
             Clear();
             active_ = true;
@@ -125,8 +152,10 @@ int cListFind::FindAll(const std::string& text, unsigned flags) {
         current_ = -1;
         searched_ = n;
         pendingFrom_ = pendingTo_ = 0;
+        ReleaseLongBuffers();
         return static_cast<int>(matches_.size());
     } catch (const std::bad_alloc&) {
+        ReleaseLongBuffers();
         return -1;
     }
 }
@@ -144,6 +173,7 @@ void cListFind::Clear() {
 void cListFind::CatchUp() {
     const int n = static_cast<int>(messages_.size());
     if (!active_) return;
+    Reencode();
     if (searched_ > n) {
         // Messages went: so do their matches.
         DropMatches(n, searched_);
@@ -155,9 +185,39 @@ void cListFind::CatchUp() {
         searched_ = n;
         return;
     }
+    if (searched_ == n && pendingFrom_ == pendingTo_) return;
     SearchPending();
     for (; searched_ < n; ++searched_)
-        if (!SearchAtEnd(searched_)) return;  // tried again at the next call
+        if (!SearchAtEnd(searched_)) break;  // tried again at the next call
+    ReleaseLongBuffers();
+}
+
+namespace {
+template <typename Buffer>
+size_t BytesOf(const Buffer& buffer) {
+    return buffer.capacity() * sizeof(buffer[0]);
+}
+template <typename Buffer>
+void Release(Buffer& buffer) {
+    // Those of short texts are kept for the next.
+    const size_t kept = 1 << 16;
+    if (buffer.capacity() > kept) Buffer().swap(buffer);
+}
+}  // namespace
+
+void cListFind::ReleaseLongBuffers() {
+    Release(read_);
+    Release(readFrom_);
+    Release(wide_);
+    Release(wideFrom_);
+    Release(folded_);
+    Release(foldedFrom_);
+    Release(starts_);
+}
+
+size_t cListFind::ReadingBytes() const {
+    return BytesOf(read_) + BytesOf(readFrom_) + BytesOf(wide_) + BytesOf(wideFrom_) + BytesOf(folded_) +
+           BytesOf(foldedFrom_) + BytesOf(starts_);
 }
 
 bool cListFind::SearchAtEnd(int m) {
@@ -231,7 +291,7 @@ void cListFind::MatchesOf(int message, size_t& first, size_t& last) {
     auto before = [](const cFindMatch& match, int m) { return match.message < m; };
     auto after = [](int m, const cFindMatch& match) { return m < match.message; };
     first = static_cast<size_t>(std::lower_bound(matches_.begin(), matches_.end(), message, before) - matches_.begin());
-    last = static_cast<size_t>(std::upper_bound(matches_.begin() + static_cast<long>(first), matches_.end(), message, after) -
+    last = static_cast<size_t>(std::upper_bound(matches_.begin() + static_cast<std::ptrdiff_t>(first), matches_.end(), message, after) -
                                matches_.begin());
 }
 
@@ -239,14 +299,32 @@ int cListFind::MatchTop(const cFindMatch& match) const {
     if (match.message < 0 || match.message >= static_cast<int>(messages_.size())) return 0;
     const cMsg& msg = messages_[static_cast<size_t>(match.message)];
     if (match.part != cFindMatch::Body) return msg.top;
-    for (int i = 2; i < msg.ItemCount(); ++i) {
-        const cMsgItem& item = msg.items[i];
-        if (!item.IsHitTestable()) continue;
+    const int i = MatchItem(msg, match);
+    return msg.top + msg.bodyRect.top + (i >= 0 ? msg.items[static_cast<size_t>(i)].y : 0);
+}
+
+int cListFind::MatchItem(const cMsg& msg, const cFindMatch& match) {
+    // The elements' ends only grow (a cut word's pieces stand before the
+    // run they cover, which ends where the last of them does): the first
+    // that ends after the match's first byte, then the first of those a
+    // reader can point at.
+    const int count = msg.ItemCount();
+    int low = 2, high = count;
+    while (low < high) {
+        ++itemsLooked;
+        const int middle = low + (high - low) / 2;
         int from = 0, to = 0;
-        msg.ItemSpan(i, from, to);
-        if (to > match.from) return msg.top + msg.bodyRect.top + item.y;
+        msg.ItemSpan(middle, from, to);
+        if (to > match.from)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return msg.top + msg.bodyRect.top;
+    for (int i = low; i < count; ++i) {
+        ++itemsLooked;
+        if (msg.items[static_cast<size_t>(i)].IsHitTestable()) return i;
+    }
+    return -1;
 }
 
 int cListFind::Next(bool forward, int viewTop) {
@@ -272,6 +350,7 @@ int cListFind::Next(bool forward, int viewTop) {
 
 void cListFind::MessagesInserted(int at, int count) {
     if (!active_ || count <= 0) return;
+    Reencode();
     // Messages not searched yet are searched where they come to stand.
     if (searched_ <= at) return;
     for (cFindMatch& match : matches_)
@@ -298,6 +377,7 @@ void cListFind::MessagesInserted(int at, int count) {
         pendingTo_ = to;
     }
     SearchPending();
+    ReleaseLongBuffers();
 }
 
 void cListFind::Prefetch(int m, int n) const {
@@ -362,7 +442,7 @@ bool cListFind::Search(int m, const Needle& needle, std::vector<cFindMatch>& out
     return occurred;
 }
 
-void cListFind::SearchText(int m, int part, const char* text, int length, const std::vector<int>* offsets,
+void cListFind::SearchText(int message, int part, const char* text, int length, const std::vector<int>* offsets,
                            const Needle& needle, std::vector<cFindMatch>& out, bool& occurred) {
     if (length <= 0) return;
     Widen(text, length, text_.Utf8(), wide_, wideFrom_);
@@ -379,28 +459,59 @@ void cListFind::SearchText(int m, int part, const char* text, int length, const 
         if (end) return byte > 0 ? (*offsets)[static_cast<size_t>(byte - 1)] + 1 : 0;
         return byte < length ? (*offsets)[static_cast<size_t>(byte)] : (length > 0 ? (*offsets)[static_cast<size_t>(length - 1)] + 1 : 0);
     };
+    // Whether a pair of flags ends before a unit depends on the whole run
+    // of regional indicators before it: after one, the text's graphemes
+    // are worked out once, not the run counted again for every match.
+    bool startsKnown = false;
+    auto startsAt = [&](int unit) {
+        const bool afterIndicator = unit >= 2 && wide_[static_cast<size_t>(unit) - 2] == 0xD83C &&
+                                    wide_[static_cast<size_t>(unit) - 1] >= 0xDDE6 &&
+                                    wide_[static_cast<size_t>(unit) - 1] <= 0xDDFF;
+        if (!afterIndicator) return uniscribe::GraphemeStartsAt(wide_.data(), wideLength, unit);
+        if (!startsKnown) {
+            uniscribe::GraphemeStarts(wide_.data(), wideLength, starts_);
+            startsKnown = true;
+        }
+        return starts_[static_cast<size_t>(unit)] != 0;
+    };
+    // Every place the needle occurs, in one pass that never goes back
+    // (a needle that almost occurs everywhere costs no more); a match is
+    // the first acceptable one after the one before.
+    const std::wstring& p = needle.folded;
+    const size_t m = p.size();
     size_t at = 0;
-    while (at + needle.folded.size() <= units) {
-        const size_t found = folded_.find(needle.folded, at);
-        if (found == std::wstring::npos) break;
-        const size_t end = found + needle.folded.size();
+    size_t k = 0;
+    long long compared = 0;
+    for (size_t i = 0; i < units; ++i) {
+        const wchar_t c = folded_[i];
+        while (k > 0 && c != p[k]) {
+            k = static_cast<size_t>(needle.border[k - 1]);
+            ++compared;
+        }
+        ++compared;
+        if (c == p[k]) ++k;
+        if (k < m) continue;
+        k = static_cast<size_t>(needle.border[m - 1]);
+        const size_t found = i + 1 - m;
+        if (found < at) continue;
+        const size_t end = found + m;
         occurred = true;
         // Nor inside the units one letter folded to.
         if ((found > 0 && foldedFrom_[found - 1] == foldedFrom_[found]) ||
             (end < units && foldedFrom_[end] == foldedFrom_[end - 1])) {
-            at = found + 1;
             continue;
         }
         const int wideStart = foldedFrom_[found];
         // Marks left out after the last letter belong to it.
         const int wideEnd = end < units ? foldedFrom_[end] : wideLength;
         // A match never starts or ends inside a grapheme.
-        if (!uniscribe::GraphemeStartsAt(wide_.data(), wideLength, wideStart) ||
-            (wideEnd < wideLength && !uniscribe::GraphemeStartsAt(wide_.data(), wideLength, wideEnd))) {
-            at = found + 1;
-            continue;
-        }
-        out.push_back({m, part, sourceOf(byteOf(wideStart), false), sourceOf(byteOf(wideEnd), true)});
+        if (!startsAt(wideStart) || (wideEnd < wideLength && !startsAt(wideEnd))) continue;
+        out.push_back({message, part, sourceOf(byteOf(wideStart), false), sourceOf(byteOf(wideEnd), true)});
         at = end;
     }
+    cFindFilter::Compared(compared);
 }
+
+long long cListFind::ItemsLooked() { return itemsLooked; }
+
+void cListFind::Looked(long long items) { itemsLooked += items; }

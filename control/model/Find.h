@@ -54,9 +54,20 @@ public:
     void MatchesOf(int message, size_t& first, size_t& last);
     // Content y of a match's line: what "in view" and "at the top" measure.
     int MatchTop(const cFindMatch& match) const;
+    // The element of msg's body a body match starts in (the first that
+    // reaches its first byte), -1 for none; found by halves, the elements
+    // standing in the order of their bytes.
+    static int MatchItem(const cMsg& msg, const cFindMatch& match);
     // `count` messages came in before message `at`: the matches after them
     // follow their messages, and the new ones are searched.
     void MessagesInserted(int at, int count);
+
+    // Elements looked at to place matches (their lines, their paint): what
+    // following them costs, counted without a clock.
+    static long long ItemsLooked();
+    // Bytes the search holds to read texts with, besides its matches.
+    size_t ReadingBytes() const;
+    static void Looked(long long items);
 
 private:
     struct Needle {
@@ -64,6 +75,11 @@ private:
         text::SearchFolding folding;
         std::string text;
         unsigned flags = 0;
+        // The encoding it was read in.
+        bool utf8 = false;
+        // For each length of a start of `folded`, the longest of its own
+        // ends that also starts it: where a search goes on after a miss.
+        std::vector<int> border;
         cFindFilter filter;
     };
     const std::deque<cMsg>& messages_;
@@ -88,8 +104,15 @@ private:
     std::vector<int> wideFrom_;
     std::wstring folded_;
     std::vector<int> foldedFrom_;
+    std::vector<unsigned char> starts_;
 
     void CatchUp();
+    // The reading buffers a long text grew go when the search is done with
+    // it: what a search keeps is its matches, not a copy of that text.
+    void ReleaseLongBuffers();
+    // The needle read again in the encoding the list has now: it may be
+    // chosen while a search stands over no messages.
+    void Reencode();
     // Brings the messages after m (of n) nearer while m is searched.
     void Prefetch(int m, int n) const;
     // The same for the message messages[i] of a list.

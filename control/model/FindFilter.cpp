@@ -10,6 +10,7 @@
 namespace {
 
 long long bytesRead = 0;
+long long unitsCompared = 0;
 
 // One well-formed UTF-8 character at `at`: its units and the byte after
 // it; 0 for anything else (bad, cut short, overlong, a surrogate).
@@ -147,6 +148,10 @@ bool cFindFilter::MayHold(const std::wstring& needle, const char* text, int leng
     bytesRead += length;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     Closes closes{text, length};
+    // A needle that nearly occurs everywhere ("aaa...b" in "aaa...a") would
+    // be compared from every place: past a few units a byte, the exact
+    // search, which is linear, answers instead.
+    long long budget = 4LL * length + 2LL * static_cast<long long>(needle.size());
     int at = 0;
     if (body)
         while (at < length && bytes[at] == ' ') ++at;
@@ -167,13 +172,13 @@ bool cFindFilter::MayHold(const std::wstring& needle, const char* text, int leng
             ++at;
             continue;
         }
-        if (Holds(needle, text, length, at, body, closes)) return true;
+        if (Holds(needle, text, length, at, body, closes, budget)) return true;
     }
     return false;
 }
 
 bool cFindFilter::Holds(const std::wstring& needle, const char* text, int length, int at, bool body,
-                        Closes& closes) const {
+                        Closes& closes, long long& budget) const {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t n = needle.size();
     size_t k = 0;
@@ -201,10 +206,17 @@ bool cFindFilter::Holds(const std::wstring& needle, const char* text, int length
             count = ansiCount_[bytes[at]];
             ++at;
         }
-        for (int u = 0; u < count && k < n; ++u, ++k)
+        for (int u = 0; u < count && k < n; ++u, ++k) {
+            ++unitsCompared;
+            if (--budget < 0) return true;
             if (folded[u] != needle[k]) return false;
+        }
     }
     return true;
 }
 
 long long cFindFilter::BytesRead() { return bytesRead; }
+
+long long cFindFilter::UnitsCompared() { return unitsCompared; }
+
+void cFindFilter::Compared(long long units) { unitsCompared += units; }

@@ -25,10 +25,14 @@ public:
 
     // Bytes looked at so far: what filtering costs, counted without a clock.
     static long long BytesRead();
+    // Units of a needle compared so far, here and by the exact search.
+    static long long UnitsCompared();
+    static void Compared(long long units);
 
 private:
     struct Closes;
-    bool Holds(const std::wstring& needle, const char* text, int length, int at, bool body, Closes& closes) const;
+    bool Holds(const std::wstring& needle, const char* text, int length, int at, bool body, Closes& closes,
+               long long& budget) const;
 
     text::SearchFolding folding_;
     bool utf8_ = false;

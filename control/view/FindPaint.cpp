@@ -4,11 +4,14 @@
 #include "view/FindPaint.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "Msg.h"
 #include "MsgStyle.h"
 #include "model/Find.h"
 #include "platform/Gdi.h"
+#include "text/Measure.h"
 #include "text/TextEngine.h"
 #include "view/PaintDoors.h"
 #include "view/SelectionPaint.h"
@@ -56,6 +59,101 @@ bool OutsideRows(const RECT& clip, long long y, long long cy) {
     return y + cy + margin < clip.top || y - margin >= clip.bottom;
 }
 
+// The body's elements [first, last) that may reach the clip's rows, as
+// painting walks them: in a message whose rows stand in order, from the
+// first row near the clip to the last (see OutsideRows), so that a long
+// message costs what is in view, not its length.
+struct ItemRange {
+    int first;
+    int last;
+};
+ItemRange BodyItemsNear(const cMsg& msg, const RECT& clip, long long originY) {
+    const int count = msg.ItemCount();
+    ItemRange range = {2, count};
+    if (!msg.itemsInRowOrder || count <= 2) return range;
+    const long long tallest = std::max<long long>(msg.tallestItem, 32);
+    const long long above = static_cast<long long>(clip.top) - originY - 2 * tallest;
+    const long long below = static_cast<long long>(clip.bottom) - originY + tallest;
+    // By the first drawing element at or after each place (those stand in order).
+    auto firstDrawing = [&](int from, int to) {
+        while (from < to && !msg.items[static_cast<size_t>(from)].Draws()) ++from;
+        return from;
+    };
+    int low = 2, high = count;
+    while (low < high) {
+        cListFind::Looked(1);
+        const int middle = low + (high - low) / 2;
+        const int drawing = firstDrawing(middle, high);
+        if (drawing < high && msg.items[static_cast<size_t>(drawing)].y < above)
+            low = drawing + 1;
+        else
+            high = middle;
+    }
+    range.first = low;
+    high = count;
+    while (low < high) {
+        cListFind::Looked(1);
+        const int middle = low + (high - low) / 2;
+        const int drawing = firstDrawing(middle, high);
+        if (drawing < high && msg.items[static_cast<size_t>(drawing)].y < below)
+            low = drawing + 1;
+        else
+            high = middle;
+    }
+    range.last = low;
+    return range;
+}
+
+// The columns of an element's graphemes, measured once for all the matches
+// it holds (a long title may hold thousands); the spans of one match's
+// bytes from them, as selectionpaint::Columns gives them.
+class ItemColumns {
+public:
+    void Measure(HDC dc, const cTextEngine& engine, const char* text, int length) {
+        spans_.clear();
+        try {
+            cMeasurer measurer(dc, engine.Utf8(), engine.Fallback());
+            measurer.GraphemeColumns(text, length, offsets_, lefts_, rights_);
+        } catch (const std::bad_alloc&) {
+            offsets_.clear();
+            lefts_.clear();
+        }
+    }
+    const std::vector<selectionpaint::Span>& Spans(int from, int to, int width) {
+        spans_.clear();
+        const size_t graphemes = std::min(lefts_.size(), offsets_.empty() ? 0 : offsets_.size() - 1);
+        // The first grapheme that ends after `from`: the stops stand in order.
+        size_t k = static_cast<size_t>(
+            std::upper_bound(offsets_.begin() + 1, offsets_.begin() + 1 + static_cast<std::ptrdiff_t>(graphemes), from) -
+            (offsets_.begin() + 1));
+        try {
+            for (; k < graphemes && offsets_[k] < to; ++k) {
+                const int left = std::min(lefts_[k], width), right = std::min(rights_[k], width);
+                if (left < right) spans_.push_back({left, right});
+            }
+        } catch (const std::bad_alloc&) {
+            spans_.clear();
+            return spans_;
+        }
+        // Graphemes side by side make one span.
+        std::sort(spans_.begin(), spans_.end(),
+                  [](const selectionpaint::Span& a, const selectionpaint::Span& b) { return a.left < b.left; });
+        size_t kept = 0;
+        for (size_t i = 0; i < spans_.size(); ++i) {
+            if (kept > 0 && spans_[i].left <= spans_[kept - 1].right)
+                spans_[kept - 1].right = std::max(spans_[kept - 1].right, spans_[i].right);
+            else
+                spans_[kept++] = spans_[i];
+        }
+        spans_.resize(kept);
+        return spans_;
+    }
+
+private:
+    std::vector<int> offsets_, lefts_, rights_;
+    std::vector<selectionpaint::Span> spans_;
+};
+
 class Marker {
 public:
     Marker(HDC dc, const cDisplay::Colors& colors, const cDisplayScale& scale)
@@ -100,10 +198,17 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
     const cDisplay::Colors colors = ColorsOf(msg.owner, &style);
     const cTextEngine& engine = TextOf(msg.owner);
     Marker marker(dc, colors, style.Scale());
+    // Painting runs on the window's thread; its buffers serve every paint.
+    static thread_local ItemColumns columns;
     gdi::ScopedSelect font(dc, GetCurrentObject(dc, OBJ_FONT));
     const long long originX = static_cast<long long>(box.left) + msg.bodyRect.left;
     const long long originY = static_cast<long long>(box.top) + msg.bodyRect.top;
-    for (int i = 0; i < msg.ItemCount(); ++i) {
+    const int count = msg.ItemCount();
+    const ItemRange body = BodyItemsNear(msg, clip, originY);
+    for (int i = 0; i < count; ++i) {
+        if (i == 2) i = body.first;
+        if (i >= body.last) break;
+        cListFind::Looked(1);
         const cMsgItem& item = msg.items[static_cast<size_t>(i)];
         const bool run = item.kind == ItemKind::Text || item.kind == ItemKind::Piece || item.kind == ItemKind::Link;
         if (!run && item.kind != ItemKind::Title && item.kind != ItemKind::Time) continue;
@@ -116,7 +221,7 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
                            : part == cFindMatch::Time ? msg.time.data()
                                                       : msg.body.data() + start;
         const int x = static_cast<int>(originX + item.x), y = static_cast<int>(originY + item.y);
-        bool fontSelected = false;
+        bool measured = false;
         for (int k = FirstReaching(matches, part, start); k < matches.count; ++k) {
             const cFindMatch& match = matches.first[k];
             if (match.part != part || match.from >= end) break;
@@ -127,16 +232,16 @@ void PaintMatches(HDC dc, const cMsgStyle& style, const cMsg& msg, const RECT& b
                 marker.Mark({x, y, x + item.cx, y + item.cy}, current);
                 continue;
             }
-            if (!fontSelected) {
+            if (!measured) {
                 const bool link = item.kind == ItemKind::Link;
                 SelectObject(dc, part == cFindMatch::Title  ? style.titleFont
                                  : part == cFindMatch::Time ? style.timeFont
                                                             : style.BodyFont(item.bold, item.italic,
                                                                              link ? 1 : item.underline));
-                fontSelected = true;
+                columns.Measure(dc, engine, text, length);
+                measured = true;
             }
-            const std::vector<selectionpaint::Span>& spans =
-                selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx);
+            const std::vector<selectionpaint::Span>& spans = columns.Spans(from, to, item.cx);
             for (const selectionpaint::Span& span : spans)
                 marker.Mark({x + span.left, y, x + span.right, y + item.cy}, current);
         }
