@@ -1,6 +1,6 @@
 // Mirrored characters in right-to-left text: brackets that stand at an odd
 // level are drawn as their mirror images; left to right and ANSI text keep
-// theirs.
+// theirs. A right-to-left title reads right to left.
 #include <usp10.h>
 
 #include <string>
@@ -79,6 +79,7 @@ struct BracketCase {
 TEST_F(RtlTest, BracketsAtAnOddLevelAreDrawnMirroredAndAtAnEvenOneAsTheyAre) {
     const std::vector<BracketCase> cases = {
         {"Hebrew body", u8"אמר (שלום) ושאל [מה]", {"(", ")", "[", "]"}, 1},
+        {"Polish body", u8"Zosia (kot) i [pies] też", {"(kot)", "[pies]"}, 0},
     };
     for (const BracketCase& c : cases) Add("Zosia", c.body);
     ASSERT_EQ(0, control->RedrawBackBuffer());
@@ -112,7 +113,7 @@ TEST_F(RtlTest, BracketsAtAnOddLevelAreDrawnMirroredAndAtAnEvenOneAsTheyAre) {
                 EXPECT_NE(expected, UniscribeAt(wide, c.level ^ 1, s.fontRegular, s.textColor, s.backgroundColor, 0,
                                                 item.cx, item.cy));
             } else {
-                expected = Dib(ReferenceText(nullptr, s.fontRegular, s.textColor, s.backgroundColor, bracket, item.cx,
+                expected = Dib(ReferenceText(control->Parts().view.BackBufferDC(), s.fontRegular, s.textColor, s.backgroundColor, bracket, item.cx,
                                              item.cy));
             }
             const int left = msg.bodyRect.left + item.x;
@@ -120,4 +121,80 @@ TEST_F(RtlTest, BracketsAtAnOddLevelAreDrawnMirroredAndAtAnEvenOneAsTheyAre) {
             EXPECT_EQ(expected, Box(screen, ClientWidth(), left, top, item.cx, item.cy)) << Describe(msg);
         }
     }
+}
+
+TEST_F(ControlTest, AnsiBracketsAreDrawnAsTheyAre) {
+    const int st = AddStyle();
+    ASSERT_EQ(0, control->AddMessage("Zosia", "Zosia (kot) i [pies]", st));
+    ASSERT_EQ(0, control->RedrawBackBuffer());
+    const std::vector<DWORD> screen = BackBufferPixels(*control);
+    const cMsgStyle& s = Style(st);
+    const cMsg& msg = Msg(0);
+    for (const char* word : {"(kot)", "[pies]"}) {
+        SCOPED_TRACE(word);
+        const int i = FindItem(msg, word);
+        ASSERT_GE(i, 2);
+        const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+        EXPECT_EQ(0, msg.ItemLevel(i));
+        const std::vector<DWORD> wanted = Dib(ReferenceText(control->Parts().view.BackBufferDC(), s.fontRegular,
+                                                            s.textColor, s.backgroundColor, word, item.cx, item.cy));
+        const int left = msg.bodyRect.left + item.x;
+        const int top = msg.top + msg.bodyRect.top + item.y - ScrollPos();
+        EXPECT_EQ(wanted, Box(screen, ClientWidth(), left, top, item.cx, item.cy));
+    }
+}
+
+// The title is drawn as one run in its own order: its Hebrew letters from
+// the right (in the fallback face, the colon in the title's own font after
+// them), not in the order they are stored.
+TEST_F(RtlTest, ARightToLeftTitleReadsRightToLeft) {
+    const std::string title = u8"שלום:";
+    const cMsg& msg = Add(title, u8"מה שלומך");
+    ASSERT_EQ(0, control->RedrawBackBuffer());
+    const std::vector<DWORD> screen = BackBufferPixels(*control);
+    const cMsgStyle& s = Style(style);
+    const cMsgItem& item = msg.items[0];
+    ASSERT_EQ(ItemKind::Title, item.kind);
+    LOGFONTW like = {};
+    ASSERT_EQ(static_cast<int>(sizeof like), GetObjectW(s.titleFont, sizeof like, &like));
+    lstrcpynW(like.lfFaceName, L"DejaVu Sans", LF_FACESIZE);
+    like.lfCharSet = DEFAULT_CHARSET;
+    HFONT hebrew = CreateFontIndirectW(&like);
+    ASSERT_NE(nullptr, hebrew);
+    const std::wstring letters = Wide(u8"שלום");
+    const std::wstring stored(letters.rbegin(), letters.rend());
+    auto drawn = [&](const std::wstring& shown) {
+        std::vector<DWORD> pixels =
+            UniscribeAt(shown, 0, hebrew, s.titleColor, s.backgroundColor, 0, item.cx, item.cy);
+        SIZE size = {0, 0};
+        {
+            Canvas probe(nullptr, 1, 1);
+            HGDIOBJ old = SelectObject(probe.dc(), hebrew);
+            GetTextExtentPoint32W(probe.dc(), shown.data(), static_cast<int>(shown.size()), &size);
+            SelectObject(probe.dc(), old);
+        }
+        // The colon over the letters' picture, in the title's font.
+        std::vector<DWORD> colon =
+            UniscribeAt(L":", 0, s.titleFont, s.titleColor, s.backgroundColor, size.cx, item.cx, item.cy);
+        for (size_t k = 0; k < pixels.size(); ++k)
+            if (colon[k] != (s.backgroundColor & 0xFFFFFF) && static_cast<int>(k % item.cx) >= size.cx)
+                pixels[k] = colon[k];
+        return pixels;
+    };
+    const std::vector<DWORD> rightToLeft = drawn(letters);
+    const std::vector<DWORD> storedOrder = drawn(stored);
+    DeleteObject(hebrew);
+    const int left = msg.bodyRect.left + item.x;
+    const int top = msg.top + msg.bodyRect.top + item.y - ScrollPos();
+    const std::vector<DWORD> shown = Box(screen, ClientWidth(), left, top, item.cx, item.cy);
+    // Where ink stands: the title's edges are smoothed in shades that
+    // drawing it over itself (header and element) darkens.
+    auto ink = [&](const std::vector<DWORD>& pixels) {
+        std::vector<bool> out;
+        for (DWORD p : pixels) out.push_back(p != (s.backgroundColor & 0xFFFFFF));
+        return out;
+    };
+    ASSERT_NE(ink(rightToLeft), ink(storedOrder));
+    EXPECT_EQ(ink(rightToLeft), ink(shown));
+    EXPECT_NE(ink(storedOrder), ink(shown));
 }
