@@ -50,6 +50,52 @@ std::vector<DWORD> UniscribeAt(const std::wstring& text, int level, HFONT font, 
     return pixels;
 }
 
+// Runs of text, each in its font at its bidi level from its x, drawn by
+// Uniscribe one after the other over `back` in a cx x cy picture.
+struct Run {
+    std::wstring text;
+    HFONT font;
+    int level;
+};
+std::vector<DWORD> RunsFromTheLeft(const std::vector<Run>& runs, COLORREF color, COLORREF back, int cx, int cy) {
+    Canvas canvas(nullptr, cx, cy);
+    HDC dc = canvas.dc();
+    RECT all = {0, 0, cx, cy};
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    HGDIOBJ old = GetCurrentObject(dc, OBJ_FONT);
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    int x = 0;
+    for (const Run& run : runs) {
+        SelectObject(dc, run.font);
+        SCRIPT_STATE state = {};
+        state.uBidiLevel = static_cast<WORD>(run.level);
+        SCRIPT_STRING_ANALYSIS ssa = nullptr;
+        const int n = static_cast<int>(run.text.size());
+        if (SUCCEEDED(ScriptStringAnalyse(dc, run.text.data(), n, 2 * n + 16, -1, SSA_GLYPHS, 0, nullptr, &state,
+                                          nullptr, nullptr, nullptr, &ssa))) {
+            ScriptStringOut(ssa, x, 0, 0, nullptr, 0, 0, FALSE);
+            x += ScriptString_pSize(ssa)->cx;
+            ScriptStringFree(&ssa);
+        }
+    }
+    SelectObject(dc, old);
+    std::vector<DWORD> pixels = canvas.Pixels();
+    for (DWORD& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+// `font` in the face that holds the Hebrew letters the style's fonts lack.
+HFONT HebrewLike(HFONT font) {
+    LOGFONTW like = {};
+    GetObjectW(font, sizeof like, &like);
+    lstrcpynW(like.lfFaceName, L"DejaVu Sans", LF_FACESIZE);
+    like.lfCharSet = DEFAULT_CHARSET;
+    return CreateFontIndirectW(&like);
+}
+
 // The cx x cy pixels at (left, top) of the control's back buffer.
 std::vector<DWORD> Box(const std::vector<DWORD>& screen, int screenWidth, int left, int top, int cx, int cy) {
     std::vector<DWORD> out;
@@ -121,6 +167,35 @@ TEST_F(RtlTest, BracketsAtAnOddLevelAreDrawnMirroredAndAtAnEvenOneAsTheyAre) {
             EXPECT_EQ(expected, Box(screen, ClientWidth(), left, top, item.cx, item.cy)) << Describe(msg);
         }
     }
+}
+
+// A link is never cut: drawn whole at an odd level, its brackets take their
+// mirror images and its runs in other fonts stand in right-to-left order.
+TEST_F(RtlTest, ALinkInBracketsAtAnOddLevelReadsRightToLeft) {
+    const cMsg& msg = Add("Zosia", u8"ראה <a https://example.com/>(קישור)</a> עכשיו");
+    ASSERT_EQ(0, control->RedrawBackBuffer());
+    const std::vector<DWORD> screen = BackBufferPixels(*control);
+    const cMsgStyle& s = Style(style);
+    const int i = FindItem(msg, u8"(קישור)");
+    ASSERT_GE(i, 2) << Describe(msg);
+    const cMsgItem& item = msg.items[static_cast<size_t>(i)];
+    ASSERT_EQ(ItemKind::Link, item.kind);
+    EXPECT_EQ(1, msg.ItemLevel(i));
+    HFONT font = s.BodyFont(0, 0, 1);
+    HFONT hebrew = HebrewLike(font);
+    ASSERT_NE(nullptr, hebrew);
+    const std::wstring word = Wide(u8"קישור");
+    // From the left: the closing bracket, the word, the opening one.
+    const std::vector<DWORD> expected = RunsFromTheLeft(
+        {{L")", font, 1}, {word, hebrew, 0}, {L"(", font, 1}}, s.linkColor, s.backgroundColor, item.cx, item.cy);
+    // Mirrored but left in their stored order, the brackets face away.
+    const std::vector<DWORD> inStoredOrder = RunsFromTheLeft(
+        {{L"(", font, 1}, {word, hebrew, 0}, {L")", font, 1}}, s.linkColor, s.backgroundColor, item.cx, item.cy);
+    DeleteObject(hebrew);
+    ASSERT_NE(expected, inStoredOrder);
+    const int left = msg.bodyRect.left + item.x;
+    const int top = msg.top + msg.bodyRect.top + item.y - ScrollPos();
+    EXPECT_EQ(expected, Box(screen, ClientWidth(), left, top, item.cx, item.cy)) << Describe(msg);
 }
 
 TEST_F(ControlTest, AnsiBracketsAreDrawnAsTheyAre) {

@@ -763,6 +763,42 @@ namespace {
 thread_local std::vector<FontFallback::Run> runs;
 // The text without its variation selectors; the calls given it find none.
 thread_local std::wstring selectorsLeftOut;
+// Where each run of `runs` is drawn from, when not one after the other.
+thread_local std::vector<int> runLefts;
+thread_local std::vector<SCRIPT_ITEM> levelItems;
+thread_local std::vector<BYTE> runLevels;
+thread_local std::vector<int> runOrder;
+
+// Text at an odd level, in runs of several fonts: the left edge of each run
+// from `x`, in the order the bidi algorithm gives the runs at the level
+// Uniscribe finds at each run's first character, the text's paragraph
+// being right to left.
+void PlaceInReadingOrder(HDC dc, int x, const wchar_t* text, int length, std::vector<int>& lefts) {
+    const size_t count = runs.size();
+    SCRIPT_CONTROL control = {};
+    SCRIPT_STATE state = {};
+    state.uBidiLevel = 1;
+    levelItems.resize(static_cast<size_t>(length) + 2);
+    int items = 0;
+    if (FAILED(ScriptItemize(text, length, length + 1, &control, &state, levelItems.data(), &items))) items = 0;
+    runLevels.assign(count, 1);
+    for (size_t r = 0, k = 0; r < count && items > 0; ++r) {
+        while (k + 1 < static_cast<size_t>(items) && levelItems[k + 1].iCharPos <= runs[r].start) ++k;
+        runLevels[r] = static_cast<BYTE>(levelItems[k].a.s.uBidiLevel);
+    }
+    runOrder.resize(count);
+    if (FAILED(ScriptLayout(static_cast<int>(count), runLevels.data(), runOrder.data(), nullptr)))
+        for (size_t v = 0; v < count; ++v) runOrder[v] = static_cast<int>(count - 1 - v);
+    HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
+    lefts.assign(count, x);
+    for (size_t v = 0; v < count; ++v) {
+        const FontFallback::Run& run = runs[static_cast<size_t>(runOrder[v])];
+        lefts[static_cast<size_t>(runOrder[v])] = x;
+        if (run.font) SelectObject(dc, run.font);
+        x += RunSize(dc, text + run.start, run.length, run.plain).cx;
+        if (run.font) SelectObject(dc, primary);
+    }
+}
 }  // namespace
 
 SIZE MeasurePart(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
@@ -808,7 +844,14 @@ void DrawPart(HDC dc, int x, int y, const wchar_t* text, int length, const RECT*
     }
     fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
-    for (const FontFallback::Run& run : runs) {
+    // Read right to left, runs in several fonts stand in the bidi order of
+    // their levels, not one after the other.
+    std::vector<int>& lefts = runLefts;
+    lefts.clear();
+    if (MirrorsHere(text, length) && runs.size() > 1) PlaceInReadingOrder(dc, x, text, length, lefts);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const FontFallback::Run& run = runs[r];
+        if (!lefts.empty()) x = lefts[r];
         if (run.font) SelectObject(dc, run.font);
         RECT kept;
         const RECT* runClip = clip;
