@@ -42,7 +42,7 @@ void Widen(const char* text, int length, std::wstring& out) {
 }  // namespace
 
 void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
-                 uniscribe::FontFallback* fallback, const RECT* clip) {
+                 uniscribe::FontFallback* fallback, const RECT* clip, bool rightToLeft) {
     if (!utf8 || !fallback) {
         if (clip)
             ExtTextOutA(dc, x, y, ETO_CLIPPED, clip, text, static_cast<UINT>(length), nullptr);
@@ -55,14 +55,24 @@ void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
     static thread_local std::wstring wide;
     try {
         Widen(text, length, wide);
-        uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, *fallback);
+        if (rightToLeft)
+            uniscribe::DrawRightToLeft(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, *fallback);
+        else
+            uniscribe::Draw(dc, x, y, wide.data(), static_cast<int>(wide.size()), clip, *fallback);
     } catch (const std::bad_alloc&) {
     }
 }
 
 // Painting calls it: without memory the size is nothing, and painting goes on.
-SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback) {
+SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback,
+                    bool rightToLeft) {
     try {
+        if (rightToLeft && utf8 && fallback) {
+            static thread_local std::wstring wide;
+            Widen(text, length, wide);
+            charactersMeasured += length;
+            return uniscribe::MeasureRightToLeft(dc, wide.data(), static_cast<int>(wide.size()), *fallback);
+        }
         return cMeasurer(dc, utf8, fallback).Measure(text, length);
     } catch (const std::bad_alloc&) {
         return SIZE{0, 0};

@@ -14,12 +14,15 @@
 // Draws `length` bytes of text with its top left corner at (x, y), in the
 // DC's font, colours and background mode; clipped to `clip` when given.
 // `fallback` (UTF-8 only, else ANSI) supplies the fonts for what the DC's
-// font lacks.
+// font lacks. `rightToLeft` (UTF-8 only): the text stands at an odd bidi
+// level, and its mirrored characters are drawn as their mirror images.
 void DrawTextRun(HDC dc, int x, int y, const char* text, int length, bool utf8,
-                 uniscribe::FontFallback* fallback, const RECT* clip = nullptr);
+                 uniscribe::FontFallback* fallback, const RECT* clip = nullptr, bool rightToLeft = false);
 
-// The size of `length` bytes of text in the DC's font.
-SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback);
+// The size of `length` bytes of text in the DC's font, drawn as DrawTextRun
+// draws it.
+SIZE MeasureTextRun(HDC dc, const char* text, int length, bool utf8, uniscribe::FontFallback* fallback,
+                    bool rightToLeft = false);
 
 class cWidthCache;
 

@@ -27,6 +27,22 @@ namespace {
 
 long long graphemeUnitsRead = 0;
 
+// Set while text that stands at an odd bidi level is measured or drawn: its
+// mirrored characters then go to Uniscribe at that level, which draws their
+// mirror images (ScriptStringAnalyse's SSA_RTL alone does not, under Wine).
+thread_local bool oddLevel = false;
+
+class AtOddLevel {
+public:
+    AtOddLevel() : was_(oddLevel) { oddLevel = true; }
+    ~AtOddLevel() { oddLevel = was_; }
+    AtOddLevel(const AtOddLevel&) = delete;
+    AtOddLevel& operator=(const AtOddLevel&) = delete;
+
+private:
+    bool was_;
+};
+
 // The start of the code point that ends just before `at` (at > 0).
 int PreviousStart(const wchar_t* text, int at) {
     if (at >= 2 && IsLow(text[at - 1]) && IsHigh(text[at - 2])) return at - 2;
@@ -153,6 +169,31 @@ bool IsWide(unsigned long c) {
            In(c, 0x20000, 0x3FFFD);
 }
 
+// Unicode's Bidi_Mirrored characters (BidiMirroring.txt): brackets,
+// quotation marks that point, comparison and set signs, CJK brackets and
+// their full-width forms.
+bool IsMirrored(wchar_t c) {
+    if (c < 0x80) return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}';
+    if (c < 0x2000) return c == 0x00AB || c == 0x00BB || In(c, 0x0F3A, 0x0F3D) || In(c, 0x169B, 0x169C);
+    return In(c, 0x2039, 0x203A) || In(c, 0x2045, 0x2046) || In(c, 0x207D, 0x207E) || In(c, 0x208D, 0x208E) ||
+           In(c, 0x2208, 0x220D) || c == 0x2215 || In(c, 0x223C, 0x223D) || c == 0x2243 ||
+           In(c, 0x2252, 0x2255) || In(c, 0x2264, 0x226B) || In(c, 0x226E, 0x228C) || In(c, 0x228F, 0x2292) ||
+           c == 0x2298 || In(c, 0x22A2, 0x22A3) || In(c, 0x22A6, 0x22B8) || In(c, 0x22BE, 0x22BF) ||
+           In(c, 0x22C9, 0x22CD) || In(c, 0x22D0, 0x22D1) || In(c, 0x22D6, 0x22ED) || In(c, 0x22F0, 0x22FF) ||
+           In(c, 0x2308, 0x230B) || In(c, 0x2329, 0x232A) || In(c, 0x2768, 0x2775) || In(c, 0x27C3, 0x27C6) ||
+           In(c, 0x27C8, 0x27C9) || In(c, 0x27D5, 0x27D6) || In(c, 0x27DC, 0x27DE) || In(c, 0x27E2, 0x27EF) ||
+           In(c, 0x2983, 0x2998) || In(c, 0x29B8, 0x29B8) || In(c, 0x29C0, 0x29C5) || In(c, 0x29CF, 0x29D2) ||
+           In(c, 0x29D4, 0x29D5) || In(c, 0x29D8, 0x29DC) || c == 0x29F5 || In(c, 0x29F8, 0x29F9) ||
+           In(c, 0x29FC, 0x29FD) || In(c, 0x2E02, 0x2E05) || In(c, 0x2E09, 0x2E0A) || In(c, 0x2E0C, 0x2E0D) ||
+           In(c, 0x2E1C, 0x2E1D) || In(c, 0x2E20, 0x2E29) || In(c, 0x3008, 0x3011) || In(c, 0x3014, 0x301B) ||
+           In(c, 0xFE59, 0xFE5E) || In(c, 0xFE64, 0xFE65) || In(c, 0xFF08, 0xFF09) || c == 0xFF1C ||
+           c == 0xFF1E || c == 0xFF3B || c == 0xFF3D || c == 0xFF5B || c == 0xFF5D || In(c, 0xFF5F, 0xFF60) ||
+           In(c, 0xFF62, 0xFF63);
+}
+
+// Text GDI would draw unmirrored where it stands at an odd level.
+bool MirrorsHere(const wchar_t* text, int length) { return oddLevel && HoldsMirrored(text, length); }
+
 // Scripts that never need shaping or reordering and have no marks: Latin
 // (with its extensions), Cyrillic without its combining signs, and the
 // usual punctuation and currency signs.
@@ -164,13 +205,15 @@ bool IsSimpleUnit(wchar_t c) {
 // One analysis, freed with its owner.
 class Analysis {
 public:
-    Analysis(HDC dc, const wchar_t* text, int length, DWORD flags) {
+    Analysis(HDC dc, const wchar_t* text, int length, DWORD flags, bool rightToLeft = false) {
         if (length <= 0) return;
         // The documented room for the glyphs of a string.
         int glyphs = length + length / 2 + 16;
         CountShaping(length);
-        if (FAILED(ScriptStringAnalyse(dc, text, length, glyphs, -1, flags, 0, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, &ssa_)))
+        SCRIPT_STATE state = {};
+        state.uBidiLevel = 1;
+        if (FAILED(ScriptStringAnalyse(dc, text, length, glyphs, -1, flags, 0, nullptr,
+                                       rightToLeft ? &state : nullptr, nullptr, nullptr, nullptr, &ssa_)))
             ssa_ = nullptr;
     }
     ~Analysis() {
@@ -291,6 +334,28 @@ void GraphemeStarts(const wchar_t* text, int length, std::vector<unsigned char>&
     }
 }
 
+bool HoldsMirrored(const wchar_t* text, int length) {
+    for (int i = 0; i < length; ++i)
+        if (IsMirrored(text[i])) return true;
+    return false;
+}
+
+SIZE MeasureRightToLeft(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
+    if (!HoldsMirrored(text, length)) return Measure(dc, text, length, fallback);
+    AtOddLevel level;
+    return Measure(dc, text, length, fallback);
+}
+
+void DrawRightToLeft(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip,
+                     FontFallback& fallback) {
+    if (!HoldsMirrored(text, length)) {
+        Draw(dc, x, y, text, length, clip, fallback);
+        return;
+    }
+    AtOddLevel level;
+    Draw(dc, x, y, text, length, clip, fallback);
+}
+
 bool IsSimple(HDC dc, const wchar_t* text, int length) {
     bool ascii = true;
     for (int i = 0; i < length; ++i) {
@@ -358,11 +423,11 @@ bool SameLook(const LOGFONTW& a, const LOGFONTW& b) {
 SIZE RunSize(HDC dc, const wchar_t* text, int length, bool plain) {
     SIZE size = {0, 0};
     if (length <= 0) return size;
-    if (plain || IsSimple(dc, text, length)) {
+    if (plain || (IsSimple(dc, text, length) && !MirrorsHere(text, length))) {
         GetTextExtentPoint32W(dc, text, length, &size);
         return size;
     }
-    Analysis analysis(dc, text, length, SSA_GLYPHS);
+    Analysis analysis(dc, text, length, SSA_GLYPHS, MirrorsHere(text, length));
     if (const SIZE* measured = analysis.get() ? ScriptString_pSize(analysis.get()) : nullptr) {
         size = *measured;
     } else {
@@ -374,8 +439,8 @@ SIZE RunSize(HDC dc, const wchar_t* text, int length, bool plain) {
 // Draws one run in the DC's font; returns its width.
 int DrawRun(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, bool plain) {
     const UINT options = clip ? ETO_CLIPPED : 0;
-    if (!plain && !IsSimple(dc, text, length)) {
-        Analysis analysis(dc, text, length, SSA_GLYPHS);
+    if (!plain && (!IsSimple(dc, text, length) || MirrorsHere(text, length))) {
+        Analysis analysis(dc, text, length, SSA_GLYPHS, MirrorsHere(text, length));
         if (analysis.get()) {
             ScriptStringOut(analysis.get(), x, y, options, clip, 0, 0, FALSE);
             const SIZE* size = ScriptString_pSize(analysis.get());
@@ -698,11 +763,47 @@ namespace {
 thread_local std::vector<FontFallback::Run> runs;
 // The text without its variation selectors; the calls given it find none.
 thread_local std::wstring selectorsLeftOut;
+// Where each run of `runs` is drawn from, when not one after the other.
+thread_local std::vector<int> runLefts;
+thread_local std::vector<SCRIPT_ITEM> levelItems;
+thread_local std::vector<BYTE> runLevels;
+thread_local std::vector<int> runOrder;
+
+// Text at an odd level, in runs of several fonts: the left edge of each run
+// from `x`, in the order the bidi algorithm gives the runs at the level
+// Uniscribe finds at each run's first character, the text's paragraph
+// being right to left.
+void PlaceInReadingOrder(HDC dc, int x, const wchar_t* text, int length, std::vector<int>& lefts) {
+    const size_t count = runs.size();
+    SCRIPT_CONTROL control = {};
+    SCRIPT_STATE state = {};
+    state.uBidiLevel = 1;
+    levelItems.resize(static_cast<size_t>(length) + 2);
+    int items = 0;
+    if (FAILED(ScriptItemize(text, length, length + 1, &control, &state, levelItems.data(), &items))) items = 0;
+    runLevels.assign(count, 1);
+    for (size_t r = 0, k = 0; r < count && items > 0; ++r) {
+        while (k + 1 < static_cast<size_t>(items) && levelItems[k + 1].iCharPos <= runs[r].start) ++k;
+        runLevels[r] = static_cast<BYTE>(levelItems[k].a.s.uBidiLevel);
+    }
+    runOrder.resize(count);
+    if (FAILED(ScriptLayout(static_cast<int>(count), runLevels.data(), runOrder.data(), nullptr)))
+        for (size_t v = 0; v < count; ++v) runOrder[v] = static_cast<int>(count - 1 - v);
+    HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
+    lefts.assign(count, x);
+    for (size_t v = 0; v < count; ++v) {
+        const FontFallback::Run& run = runs[static_cast<size_t>(runOrder[v])];
+        lefts[static_cast<size_t>(runOrder[v])] = x;
+        if (run.font) SelectObject(dc, run.font);
+        x += RunSize(dc, text + run.start, run.length, run.plain).cx;
+        if (run.font) SelectObject(dc, primary);
+    }
+}
 }  // namespace
 
 SIZE MeasurePart(HDC dc, const wchar_t* text, int length, FontFallback& fallback) {
     SIZE size = {0, 0};
-    if (length <= 0 || IsSimple(dc, text, length)) {
+    if (length <= 0 || (IsSimple(dc, text, length) && !MirrorsHere(text, length))) {
         GetTextExtentPoint32W(dc, text, length > 0 ? length : 0, &size);
         return size;
     }
@@ -727,7 +828,7 @@ SIZE MeasurePart(HDC dc, const wchar_t* text, int length, FontFallback& fallback
 void DrawPart(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip, FontFallback& fallback) {
     if (length <= 0) return;
     const UINT options = clip ? ETO_CLIPPED : 0;
-    if (IsSimple(dc, text, length)) {
+    if (IsSimple(dc, text, length) && !MirrorsHere(text, length)) {
         ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(length), nullptr);
         return;
     }
@@ -743,7 +844,14 @@ void DrawPart(HDC dc, int x, int y, const wchar_t* text, int length, const RECT*
     }
     fallback.Split(dc, text, length, runs);
     HGDIOBJ primary = GetCurrentObject(dc, OBJ_FONT);
-    for (const FontFallback::Run& run : runs) {
+    // Read right to left, runs in several fonts stand in the bidi order of
+    // their levels, not one after the other.
+    std::vector<int>& lefts = runLefts;
+    lefts.clear();
+    if (MirrorsHere(text, length) && runs.size() > 1) PlaceInReadingOrder(dc, x, text, length, lefts);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const FontFallback::Run& run = runs[r];
+        if (!lefts.empty()) x = lefts[r];
         if (run.font) SelectObject(dc, run.font);
         RECT kept;
         const RECT* runClip = clip;

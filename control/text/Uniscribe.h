@@ -105,6 +105,17 @@ SIZE Measure(HDC dc, const wchar_t* text, int length, FontFallback& fallback);
 void Draw(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip,
           FontFallback& fallback);
 
+// The same for text that stands at an odd bidi level: its mirrored
+// characters (brackets, guillemets, comparison signs...) are drawn as their
+// mirror images, as right-to-left reading wants, and measured so. Text that
+// holds none is measured and drawn exactly as by Measure and Draw.
+SIZE MeasureRightToLeft(HDC dc, const wchar_t* text, int length, FontFallback& fallback);
+void DrawRightToLeft(HDC dc, int x, int y, const wchar_t* text, int length, const RECT* clip,
+                     FontFallback& fallback);
+// Whether the text holds a character with a mirror image in right-to-left
+// reading (Unicode's Bidi_Mirrored).
+bool HoldsMirrored(const wchar_t* text, int length);
+
 // Where a text may be cut and wrapped, unit by unit of the UTF-16 text.
 struct Breaks {
     // The pen advance of every unit in logical order (0 for the second unit

@@ -177,11 +177,12 @@ long long textRunsDrawn = 0;
 // colours over the columns its selected bytes [from, to) take: the same
 // string at the same place, so shaping, and every glyph, stay as they were.
 void PaintPart(HDC dc, TextState& state, const cDisplay::Colors& colors, const cMsgItem& item, int x, int y,
-               const char* text, int length, int from, int to, COLORREF color, const cTextEngine& engine) {
+               const char* text, int length, int from, int to, COLORREF color, const cTextEngine& engine,
+               bool rightToLeft) {
     state.Color(color);
     state.Transparent();
     ++textRunsDrawn;
-    DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback());
+    DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback(), nullptr, rightToLeft);
     const std::vector<selectionpaint::Span>& spans =
         selectionpaint::Columns(dc, engine.Utf8(), engine.Fallback(), text, length, from, to, item.cx);
     if (spans.empty()) return;
@@ -191,7 +192,7 @@ void PaintPart(HDC dc, TextState& state, const cDisplay::Colors& colors, const c
         RECT columns = {x + span.left, y, x + span.right, y + item.cy};
         ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &columns, "", 0, nullptr);
         ++textRunsDrawn;
-        DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback(), &columns);
+        DrawTextRun(dc, x, y, text, length, engine.Utf8(), engine.Fallback(), &columns, rightToLeft);
     }
 }
 }  // namespace
@@ -323,9 +324,13 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             default:
                 continue;
         }
+        // A body element at an odd level reads right to left (the header's
+        // elements are drawn as the header draws them).
+        const bool rightToLeft = i >= 2 && (msg.ItemLevel(i) & 1) != 0;
         if (selected && byCharacters && item.kind != ItemKind::Title && item.kind != ItemKind::Time &&
             (partFrom > start || partTo < start + length)) {
-            PaintPart(dc, state, colors, item, x, y, text, length, partFrom - start, partTo - start, color, engine);
+            PaintPart(dc, state, colors, item, x, y, text, length, partFrom - start, partTo - start, color, engine,
+                      rightToLeft);
             continue;
         }
         if (selected) {
@@ -350,7 +355,7 @@ int cMsgStyle::PaintItems(HDC dc, const RECT& body, const cMsg& msg, const RECT&
             drawY += (item.cy - size.cy) / 2;
         }
         ++textRunsDrawn;
-        DrawTextRun(dc, x, drawY, text, length, utf8, engine.Fallback());
+        DrawTextRun(dc, x, drawY, text, length, utf8, engine.Fallback(), nullptr, rightToLeft);
     }
     return 0;
 }
