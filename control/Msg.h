@@ -316,6 +316,43 @@ inline bool operator==(const ListMsgsPosition& a, const ListMsgsPosition& b) {
 }
 inline bool operator!=(const ListMsgsPosition& a, const ListMsgsPosition& b) { return !(a == b); }
 
+// What the bidi layout keeps of a body that holds right-to-left text: its
+// paragraph direction, every element's level (in step with the elements)
+// and what line breaking found that no width changes, while the elements
+// stay the same.
+struct cMsgBidi {
+    unsigned char direction = 0;
+    std::vector<unsigned char> itemLevels;
+    std::shared_ptr<const bidi::Plan> plan;
+};
+
+// Owns its message's cMsgBidi, copied with it: a message without
+// right-to-left text pays one pointer, a long log holds millions.
+class cMsgBidiSlot {
+public:
+    cMsgBidiSlot() = default;
+    cMsgBidiSlot(const cMsgBidiSlot& other) : state_(other.state_ ? new cMsgBidi(*other.state_) : nullptr) {}
+    cMsgBidiSlot(cMsgBidiSlot&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+    cMsgBidiSlot& operator=(cMsgBidiSlot other) noexcept {
+        std::swap(state_, other.state_);
+        return *this;
+    }
+    ~cMsgBidiSlot() { delete state_; }
+    const cMsgBidi* get() const { return state_; }
+    // Made when first asked for; throws std::bad_alloc without memory.
+    cMsgBidi& Make() {
+        if (!state_) state_ = new cMsgBidi();
+        return *state_;
+    }
+    const std::vector<unsigned char>& Levels() const {
+        static const std::vector<unsigned char> none;
+        return state_ ? state_->itemLevels : none;
+    }
+
+private:
+    cMsgBidi* state_ = nullptr;
+};
+
 class cMsg {
 public:
     int index = 0;
@@ -335,6 +372,11 @@ public:
     // the elements selFirst..selLast are selected whole.
     int selFromPlace = MsgPlace::None;
     int selToPlace = MsgPlace::None;
+    // Height of `title` in the style's title font, measured once; -1 when it
+    // must be measured again (the style's title font changed).
+    int titleHeight = -1;
+    unsigned titleFontGeneration = 0;
+    unsigned short tallestItem = 0;
     // Set when an emoticon element is added: the animation passes over the
     // elements of messages without one, however many they hold.
     bool hasEmoticons = false;
@@ -343,23 +385,11 @@ public:
     // them `tallestItem` high: painting a very tall message then starts at
     // the first row near the clip and stops after the last.
     bool itemsInRowOrder = false;
-    // Set by line breaking in UTF-8 mode: 1 when the body's first strong
-    // character is a right-to-left one.
-    unsigned char direction = 0;
-    unsigned short tallestItem = 0;
-    // Set by line breaking when the body holds right-to-left text: the bidi
-    // embedding level of every element, in step with `items`; empty when
-    // every element stands left to right in logical order.
-    std::vector<unsigned char> itemLevels;
-    // What line breaking found of the body's bidi text that no width
-    // changes, while its elements stay the same.
-    std::shared_ptr<const bidi::Plan> bidiPlan;
+    // Set by line breaking in UTF-8 mode when the body holds right-to-left
+    // text; none for every other body.
+    cMsgBidiSlot bidi;
     std::vector<cMsgItem> items;
     cListMsgs* owner = nullptr;
-    // Height of `title` in the style's title font, measured once; -1 when it
-    // must be measured again (the style's title font changed).
-    int titleHeight = -1;
-    unsigned titleFontGeneration = 0;
 
     cMsg(cListMsgs* owner, const char* title, const char* body, int style, int index, int width,
          int top);
@@ -411,10 +441,22 @@ public:
     void GetSelectedText(std::string& out) const;
 
     // The body's paragraph direction: 0 left to right, 1 right to left.
-    int Direction() const { return direction; }
+    int Direction() const { return bidi.get() ? bidi.get()->direction : 0; }
+    // The bidi embedding level of every element, in step with `items`;
+    // empty when every element stands left to right in logical order.
+    const std::vector<unsigned char>& ItemLevels() const { return bidi.Levels(); }
     // The bidi level of element i (0 where the body has no right-to-left text).
     int ItemLevel(int i) const {
-        return i >= 0 && static_cast<size_t>(i) < itemLevels.size() ? itemLevels[static_cast<size_t>(i)] : 0;
+        const std::vector<unsigned char>& levels = ItemLevels();
+        return i >= 0 && static_cast<size_t>(i) < levels.size() ? levels[static_cast<size_t>(i)] : 0;
+    }
+    // A new layout: no levels and no direction yet (what no width changes stays).
+    void ClearItemLevels() {
+        if (bidi.get()) {
+            cMsgBidi& state = bidi.Make();
+            state.itemLevels.clear();
+            state.direction = 0;
+        }
     }
 
     bool IsSelected(int itemIndex) const;

@@ -110,7 +110,7 @@ TEST_F(RtlTest, ALongRightToLeftWordIsCutIntoPiecesThatReadFromTheRight) {
 TEST_F(RtlTest, LeftToRightAndAnsiBodiesKeepTheirLayout) {
     const cMsg& msg = Add("Zosia", u8"Zażółć gęślą jaźń, Привіт 日本");
     EXPECT_EQ(0, msg.Direction());
-    EXPECT_TRUE(msg.itemLevels.empty());
+    EXPECT_TRUE(msg.ItemLevels().empty());
     int x = 0;
     for (size_t i = 2; i < msg.items.size(); ++i) {
         EXPECT_EQ(x, msg.items[i].x);

@@ -1046,7 +1046,7 @@ int ModelBidiEnd(const cMsg& msg, int x, int y, bool first) {
 int ModelFirstItemFrom(const cMsg& msg, int x, int y) {
     int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
     if (dy < 0) return 0;
-    if (!msg.itemLevels.empty()) {
+    if (!msg.ItemLevels().empty()) {
         const int end = ModelBidiEnd(msg, x, y, true);
         if (end != -2) return end;
     }
@@ -1065,7 +1065,7 @@ int ModelFirstItemFrom(const cMsg& msg, int x, int y) {
 int ModelLastItemUpTo(const cMsg& msg, int x, int y) {
     int dx = x - msg.bodyRect.left, dy = y - msg.bodyRect.top;
     if (dy > msg.bodyRect.bottom - msg.bodyRect.top) return msg.ItemCount() - 1;
-    if (!msg.itemLevels.empty()) {
+    if (!msg.ItemLevels().empty()) {
         const int end = ModelBidiEnd(msg, x, y, false);
         if (end != -2) return end;
     }

@@ -94,7 +94,7 @@ void Lines(const cMsg& msg, std::vector<Line>& lines) {
         // before begins the next. Bidi text goes back and forth in a line,
         // whose lines stand one below the other, their elements centred.
         const bool below = !lines.empty() && top >= lines.back().bottom && top > lines.back().top;
-        if (lines.size() < 2 || (msg.itemLevels.empty() ? item.x < prevRight : below)) {
+        if (lines.size() < 2 || (msg.ItemLevels().empty() ? item.x < prevRight : below)) {
             lines.push_back({top, bottom, i, i});
         } else {
             Line& line = lines.back();
@@ -122,7 +122,7 @@ int PlaceOnLine(const cMsg& msg, const std::vector<Line>& lines, int line, int x
     if (line < 0 || line >= static_cast<int>(lines.size())) return End(msg);
     const Line& l = lines[static_cast<size_t>(line)];
     std::vector<int> stopPlaces, stopXs;
-    if (!msg.itemLevels.empty() && line > 0) {
+    if (!msg.ItemLevels().empty() && line > 0) {
         // The line as it stands, from the left: bidi text is not in
         // logical order there.
         std::vector<int> visual;

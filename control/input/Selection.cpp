@@ -76,7 +76,7 @@ int cMsg::FirstItemFrom(POINT p) const {
     if (dy < 0) return 0;
     std::vector<places::Line> lines;
     StandingLine line;
-    if (!itemLevels.empty() && LineUnder(*this, p, lines, line)) {
+    if (!ItemLevels().empty() && LineUnder(*this, p, lines, line)) {
         // In reading order from p: a right-to-left line reads from its right.
         const Fall f = FallOf(*this, line, dx);
         const bool rtl = Direction() == 1;
@@ -108,7 +108,7 @@ int cMsg::LastItemUpTo(POINT p) const {
     if (dy > bodyRect.bottom - bodyRect.top) return count - 1;
     std::vector<places::Line> lines;
     StandingLine line;
-    if (!itemLevels.empty() && LineUnder(*this, p, lines, line)) {
+    if (!ItemLevels().empty() && LineUnder(*this, p, lines, line)) {
         const Fall f = FallOf(*this, line, dx);
         const bool rtl = Direction() == 1;
         const places::Line& l = lines[line.index];

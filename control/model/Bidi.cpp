@@ -100,7 +100,7 @@ void ApplyCuts(cMsg& msg, const Plan& plan, const cMsgStyle& style, cMeasurer& m
     for (size_t i = 2; i < n && !pieces; ++i) pieces = items[i].kind == ItemKind::Piece;
     if (plan.cuts.empty() && !pieces) {
         // Nothing to cut: the parser's elements and their levels.
-        msg.itemLevels.assign(plan.levels.begin(), plan.levels.end());
+        msg.bidi.Make().itemLevels.assign(plan.levels.begin(), plan.levels.end());
         for (size_t i = 0; i <= n; ++i) firstOut[i] = i;
         return;
     }
@@ -156,13 +156,13 @@ void ApplyCuts(cMsg& msg, const Plan& plan, const cMsgStyle& style, cMeasurer& m
     }
     // Room for all first: past it nothing allocates, and the elements move.
     items.resize(total);
-    msg.itemLevels.resize(total);
+    msg.bidi.Make().itemLevels.resize(total);
     size_t write = total;
     for (size_t i = n; i-- > 0;) {
         cMsgItem& item = items[i];
         const unsigned count = cutCount[i];
         if (count == 0) {
-            msg.itemLevels[--write] = level[i];
+            msg.bidi.Make().itemLevels[--write] = level[i];
             if (write != i) items[write] = std::move(item);
             firstOut[i] = write;
             continue;
@@ -172,13 +172,13 @@ void ApplyCuts(cMsg& msg, const Plan& plan, const cMsgStyle& style, cMeasurer& m
         const size_t hidden = piece ? write : write - 1;
         write = hidden - count;
         FitPieces(items.data() + write, all.data() + cutStart[i], count, whole);
-        for (unsigned k = 0; k < count; ++k) msg.itemLevels[write + k] = all[cutStart[i] + k].level;
+        for (unsigned k = 0; k < count; ++k) msg.bidi.Make().itemLevels[write + k] = all[cutStart[i] + k].level;
         if (!piece) {
             // The pieces stand before the run they cut, which is hidden.
             whole.hiddenKind = ItemKind::Text;
             whole.kind = ItemKind::Hidden;
             items[hidden] = std::move(whole);
-            msg.itemLevels[hidden] = plan.direction;
+            msg.bidi.Make().itemLevels[hidden] = plan.direction;
         }
         firstOut[i] = write;
     }
@@ -250,7 +250,7 @@ void OrderLine(cMsg& msg, const std::vector<int>& line, int direction, int lineW
     levels.resize(static_cast<size_t>(n));
     bool mixed = direction != 0;
     for (int k = 0; k < n; ++k) {
-        levels[static_cast<size_t>(k)] = msg.itemLevels[static_cast<size_t>(line[static_cast<size_t>(k)])];
+        levels[static_cast<size_t>(k)] = msg.ItemLevels()[static_cast<size_t>(line[static_cast<size_t>(k)])];
         mixed = mixed || levels[static_cast<size_t>(k)] != 0;
     }
     if (!mixed) return;
@@ -281,22 +281,21 @@ void OrderLine(cMsg& msg, const std::vector<int>& line, int direction, int lineW
 
 void OrderLines(cMsg& msg, const cMsgStyle& style, int lineWidth, cMeasurer& measurer,
                 const std::vector<size_t>& lineStarts) {
-    msg.direction = 0;
-    msg.itemLevels.clear();
+    msg.ClearItemLevels();
     if (!measurer.Utf8()) return;
     // What the last layout found holds while the elements are the same: a
     // new width costs no analysis and no measuring.
     const unsigned long long signature = SignatureOf(msg);
-    std::shared_ptr<const Plan> plan = msg.bidiPlan;
+    std::shared_ptr<const Plan> plan = msg.bidi.get() ? msg.bidi.get()->plan : nullptr;
     if (!plan || plan->signature != signature) {
         plan = MakePlan(msg, style, measurer, signature);
-        msg.bidiPlan = plan;
+        msg.bidi.Make().plan = plan;
     }
     if (plan->levels.empty()) return;
     const int direction = plan->direction;
     std::vector<size_t>& firstOut = scratch.firstOut;
     ApplyCuts(msg, *plan, style, measurer, firstOut);
-    msg.direction = static_cast<unsigned char>(direction);
+    msg.bidi.Make().direction = static_cast<unsigned char>(direction);
 
     // Each line from where it starts to where the next one does.
     std::vector<size_t>& starts = scratch.starts;

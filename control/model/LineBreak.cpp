@@ -371,10 +371,9 @@ int cMsgStyle::BreakLines(cMsg& msg, int width, cMeasurer& measurer) {
                                [](const cMsgItem& item) { return item.kind == ItemKind::Piece; }),
                 items.end());
     Unhide(items);
-    msg.itemLevels.clear();
+    msg.ClearItemLevels();
 
     const bool mayReorder = measurer.Utf8() && bidi::MayHoldRightToLeft(body);
-    msg.direction = 0;
     // Reused by every layout on the thread.
     thread_local std::vector<size_t> starts;
     starts.clear();
