@@ -16,6 +16,7 @@
 #include "Msg.h"
 #include "MsgStyle.h"
 #include "model/BidiPlan.h"
+#include "model/Piece.h"
 #include "text/Measure.h"
 
 namespace bidi {
@@ -33,25 +34,10 @@ bool IsSpaces(const std::string& body, const cMsgItem& item) {
     return true;
 }
 
+// Drawn from the same top as the whole, its letters stand on the whole's
+// baseline.
 cMsgItem MakePiece(const cMsgItem& source, SIZE size, int textStart, int length) {
-    cMsgItem piece;
-    piece.kind = ItemKind::Piece;
-    piece.x = source.x;
-    // Drawn from the same top as the whole, its letters stand on the
-    // whole's baseline.
-    piece.y = source.y;
-    piece.cx = size.cx;
-    piece.cy = source.cy;
-    piece.textStart = textStart;
-    piece.textLength = length;
-    piece.sourceStart = textStart;
-    piece.sourceLength = length;
-    piece.color = source.color;
-    piece.colorDepth = source.colorDepth;
-    piece.bold = source.bold;
-    piece.italic = source.italic;
-    piece.underline = source.underline;
-    return piece;
+    return PieceOf(source, source.x, source.y, size.cx, source.cy, textStart, length);
 }
 
 

@@ -10,6 +10,7 @@
 #include "Msg.h"
 #include "MsgStyle.h"
 #include "model/Bidi.h"
+#include "model/Piece.h"
 #include "text/Measure.h"
 #include "text/TextEngine.h"
 
@@ -222,22 +223,7 @@ void HideRun(cMsgItem& item) {
 // A piece of `source`'s run: `length` bytes from `textStart`, of `size`.
 cMsgItem MakePiece(const cMsgItem& source, int x, long long y, SIZE size, int textStart, int length) {
     ++lineBreakSteps;
-    cMsgItem piece;
-    piece.kind = ItemKind::Piece;
-    piece.x = x;
-    piece.y = BodyY(y);
-    piece.cx = size.cx;
-    piece.cy = size.cy;
-    piece.textStart = textStart;
-    piece.textLength = length;
-    piece.sourceStart = textStart;
-    piece.sourceLength = length;
-    piece.color = source.color;
-    piece.colorDepth = source.colorDepth;
-    piece.bold = source.bold;
-    piece.italic = source.italic;
-    piece.underline = source.underline;
-    return piece;
+    return PieceOf(source, x, BodyY(y), size.cx, size.cy, textStart, length);
 }
 
 bool MayWrap(cMeasurer& measurer, const char* text, int length) {
